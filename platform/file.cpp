@@ -162,19 +162,6 @@ bool CopyContents(File &from, File &to) {
     }
 }
 
-// Another program may pick the same free name between our look and our
-// create; O_EXCL catches that, and we look again.
-File CreateBeside(const std::string &dst, std::string &tempPath) {
-    const std::string folder = ExtractFilePath(dst);
-    const std::string stem = ExtractFileName(dst);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = FreeFileName(folder, stem, ".part");
-        File file = File::CreateNew(tempPath);
-        if (file.IsOpen() || errno != EEXIST) return file;
-    }
-    return File();
-}
-
 }  // namespace
 
 bool CopyFileOverwrite(const std::string &src, const std::string &dst) {
@@ -183,8 +170,9 @@ bool CopyFileOverwrite(const std::string &src, const std::string &dst) {
     struct stat st;
     if (fstat(from.Descriptor(), &st) != 0) return false;
 
-    std::string tempPath;
-    File to = CreateBeside(dst, tempPath);
+    FreshFile fresh = CreateFreshFile(ExtractFilePath(dst), ExtractFileName(dst), ".part");
+    File &to = fresh.file;
+    const std::string &tempPath = fresh.path;
     if (!to.IsOpen()) return false;
     const bool written = CopyContents(from, to) &&
                          fchmod(to.Descriptor(), st.st_mode & 07777) == 0 &&
@@ -205,6 +193,18 @@ std::string FreeFileName(const std::string &folder, const std::string &stem,
     for (int n = 1; FileExists(candidate); ++n)
         candidate = folder + stem + "-" + std::to_string(n) + extension;
     return candidate;
+}
+
+FreshFile CreateFreshFile(const std::string &folder, const std::string &stem,
+                          const std::string &extension, unsigned mode) {
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::string path = FreeFileName(folder, stem, extension);
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+        if (fd >= 0) return {File(fd), std::move(path)};
+        if (errno != EEXIST) break;
+    }
+    return {File(), std::string()};
 }
 
 }  // namespace platform

@@ -43,6 +43,8 @@ public:
     bool Close();
 
 private:
+    friend struct FreshFile CreateFreshFile(const std::string &, const std::string &, const std::string &,
+                                            unsigned);
     explicit File(int fd) : fd_(fd) {}
     int fd_ = -1;
 };
@@ -66,5 +68,19 @@ bool DeleteFile(const std::string &path);                     // true when remov
 // so a working file never replaces one of the user's.
 [[nodiscard]] std::string FreeFileName(const std::string &folder, const std::string &stem,
                                        const std::string &extension);
+
+struct FreshFile {
+    File file;         // not open when no name could be created
+    std::string path;  // the name the file was created under
+};
+
+// The one way to make a working or temporary file: creates, exclusively
+// (O_EXCL, so neither a file nor a symbolic link planted under the name is
+// ever followed or emptied), the first free name that FreeFileName gives.
+// Another program may take that name between the look and the create; the
+// look is then repeated, a bounded number of times. mode is the permission
+// bits before the umask.
+[[nodiscard]] FreshFile CreateFreshFile(const std::string &folder, const std::string &stem,
+                                        const std::string &extension, unsigned mode = 0644);
 
 }  // namespace platform

@@ -186,4 +186,27 @@ TEST(FreeFileName, CountsUpPastEveryTakenName) {
     EXPECT_EQ(platform::FreeFileName(f, "temp", ""), f + "temp");
 }
 
+TEST(CreateFreshFile, NeverFollowsOrEmptiesWhatHoldsTheName) {
+    ScratchFolder folder;
+    const std::string f = folder.Path();
+    WriteBytes(f + "victim", "keep");
+    ASSERT_EQ(symlink((f + "victim").c_str(), (f + "tmp.bmp").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (f + "tmp-1.bmp").c_str()), 0);
+    WriteBytes(f + "tmp-2.bmp", "user");
+
+    platform::FreshFile fresh = platform::CreateFreshFile(f, "tmp", ".bmp");
+    ASSERT_TRUE(fresh.file.IsOpen());
+    EXPECT_EQ(fresh.path, f + "tmp-3.bmp");
+    ASSERT_TRUE(fresh.file.WriteAll("new", 3));
+    fresh.file.Close();
+    EXPECT_EQ(ReadBytes(f + "victim"), "keep");
+    EXPECT_EQ(ReadBytes(f + "tmp-2.bmp"), "user");
+    EXPECT_FALSE(platform::IsRegularFile(f + "nowhere"));
+    EXPECT_EQ(ReadBytes(f + "tmp-3.bmp"), "new");
+
+    platform::FreshFile none = platform::CreateFreshFile(f + "missing/", "tmp", ".bmp");
+    EXPECT_FALSE(none.file.IsOpen());
+    EXPECT_TRUE(none.path.empty());
+}
+
 }  // namespace
