@@ -1,6 +1,7 @@
 #include "result_window.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
@@ -30,8 +31,11 @@ TForm1::TForm1(platform::Dialogs &dialogs, Gra &gra, const std::string &programF
     BuildControls();
 
     const PictureHolders holders{Image3->Holder(), Image1->Holder(), Image2->Holder()};
-    const FolderPrompt prompt = [this, &dialogs](const std::string &title) {
-        return dialogs.BrowseForFolder(this, QString::fromStdString(title)).toStdString();
+    // Recipients usually put the patch beside or inside their pictures'
+    // folder: the question starts where the program lies.
+    const QString startFolder = QFile::decodeName(QByteArray::fromStdString(programFolder));
+    const FolderPrompt prompt = [this, &dialogs, startFolder](const std::string &title) {
+        return dialogs.BrowseForFolder(this, QString::fromStdString(title), startFolder).toStdString();
     };
     const RunOutcome outcome = RunApplier(gra, programFolder, prompt, holders, state_);
     if (outcome.kind == RunOutcome::Kind::EndQuietly) {

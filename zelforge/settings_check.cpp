@@ -16,14 +16,17 @@ constexpr int kMaxQuality = 100;
 
 bool InQualityRange(int32_t q) { return q >= kMinQuality && q <= kMaxQuality; }
 
-// A header line must stay one line and survive the round trip to code page 932.
+// A header line must stay one line and survive the round trip to code page
+// 932. Only what breaks the list's lines is refused: a line end splits it,
+// a zero byte ends it early. A tab or another control byte is carried as it
+// is. No code page 932 trail byte lies below 0x40, so the test on single
+// bytes cannot hit half of a double-byte character.
 std::optional<std::string> RecordableLine(const std::string &utf8) {
     auto cp932 = platform::Utf8ToCp932(utf8);
     if (!cp932) return std::nullopt;
-    const bool hasControl = std::any_of(cp932->begin(), cp932->end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-    });
-    if (hasControl) return std::nullopt;
+    const bool breaksLine = std::any_of(cp932->begin(), cp932->end(),
+                                        [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+    if (breaksLine) return std::nullopt;
     return cp932;
 }
 

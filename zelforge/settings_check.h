@@ -27,7 +27,7 @@ enum class SettingsVerdict {
     QualityNotNumeric,    // either quality text fails the integer rule
     QualityOutOfRange,    // package quality, or difference quality when JPEG recording is on
     NoDistributionFile,   // EdtExe empty
-    PromptNotRecordable,  // prompt has no code page 932 form, or holds a control character
+    PromptNotRecordable,  // prompt has no code page 932 form, or holds CR, LF or a zero byte
 };
 
 struct SettingsCheck {

@@ -1,10 +1,18 @@
 #include "application.h"
 
+#include <QtGlobal>
 #include <exception>
+
+#include "japanese_translations.h"
 
 namespace platform {
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
+    if (!InstallJapaneseTranslations(*this))
+        qWarning("Qt's Japanese translations (qtbase_ja.qm) are not in %s: Qt's own buttons and dialogs "
+                 "stay English (scripts/setup.sh installs qt6-translations-l10n)",
+                 qUtf8Printable(QtTranslationsFolder()));
+}
 
 QString Application::Title() const { return ApplicationTitle(applicationFilePath()); }
 

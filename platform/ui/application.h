@@ -8,6 +8,8 @@ namespace platform {
 // QApplication that never lets an exception unwind through Qt's event loop:
 // an exception out of an event handler is shown as the exception report and
 // the handler simply ends there, as the class library's message loop does.
+// It speaks Japanese from the start: Qt's own texts are loaded in Japanese
+// whatever the system locale.
 class Application : public QApplication {
 public:
     Application(int &argc, char **argv);

@@ -1,11 +1,14 @@
 #include "dialogs.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
+
+#include "folder_prompt_dialog.h"
 
 namespace platform {
 
@@ -50,12 +53,18 @@ int QtDialogs::MessageBox(QWidget *owner, const QString &text, const QString &ca
     return AnswerFor(box.exec(), flags);
 }
 
-QString QtDialogs::BrowseForFolder(QWidget *owner, const QString &title) {
-    return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+QString QtDialogs::BrowseForFolder(QWidget *owner, const QString &title, const QString &startFolder) {
+    FolderPromptDialog dialog(title, startFolder.isEmpty() ? QCoreApplication::applicationDirPath() : startFolder,
+                              owner);
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    return dialog.ChosenFolder();
 }
 
 QString QtDialogs::SaveFileName(QWidget *owner, const SaveDialogRequest &request) {
     QFileDialog dialog(owner, request.title, request.initialPath, request.filter);
+    // Qt's own dialog: a desktop's native one would ignore the Japanese the
+    // application loaded.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(request.defaultSuffix);

@@ -20,7 +20,10 @@ enum MessageAnswer : int { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };
 
 struct SaveDialogRequest {
     QString title;             // e.g. "作成する配布ﾌｧｲﾙ"
-    QString filter;            // e.g. "配布ﾌｧｲﾙ(*.exe)"
+    // Shown as written, e.g. "配布ﾌｧｲﾙ(*.exe)"; the patterns in its last
+    // parentheses select the files listed (Qt's dialog matches them
+    // regardless of letter case, as the original platform's dialog does).
+    QString filter;
     QString defaultSuffix;     // e.g. "exe"
     QString initialPath;       // what the edit holds now
     bool confirmOverwrite = true;
@@ -33,19 +36,22 @@ public:
     virtual ~Dialogs() = default;
     // Returns one of MessageAnswer.
     virtual int MessageBox(QWidget *owner, const QString &text, const QString &caption, int flags) = 0;
-    // Empty when the prompt gave no folder.
-    virtual QString BrowseForFolder(QWidget *owner, const QString &title) = 0;
+    // Asks for a folder: title is the prompt text, shown as the caption and
+    // inside the dialog; the question starts at startFolder (the program's
+    // own folder when empty). Empty when the prompt gave no folder.
+    virtual QString BrowseForFolder(QWidget *owner, const QString &title, const QString &startFolder) = 0;
     // Empty when cancelled.
     virtual QString SaveFileName(QWidget *owner, const SaveDialogRequest &request) = 0;
     // Starts the file manager on folder; not waited for.
     virtual void OpenFolder(const QString &folder) = 0;
 };
 
-// The real dialogs.
+// The real dialogs, always Qt's own (never a desktop's native dialog), so
+// they speak the Japanese the application loaded.
 class QtDialogs final : public Dialogs {
 public:
     int MessageBox(QWidget *owner, const QString &text, const QString &caption, int flags) override;
-    QString BrowseForFolder(QWidget *owner, const QString &title) override;
+    QString BrowseForFolder(QWidget *owner, const QString &title, const QString &startFolder) override;
     QString SaveFileName(QWidget *owner, const SaveDialogRequest &request) override;
     void OpenFolder(const QString &folder) override;
 };

@@ -30,7 +30,11 @@ QString DirectoryListBox::ItemPath(const QListWidgetItem *item) {
 bool DirectoryListBox::SetDirectory(const QString &folder) {
     const QFileInfo info(folder);
     if (!info.isDir()) return false;
-    directory_ = QDir::cleanPath(info.absoluteFilePath());
+    const QString target = QDir::cleanPath(info.absoluteFilePath());
+    // Activating the folder already shown changes nothing: the file list
+    // keeps its selection, and the author's marking goes on.
+    if (target == directory_) return true;
+    directory_ = target;
     Fill();
     if (fileList_ != nullptr) fileList_->SetDirectory(directory_);
     emit directoryChanged(directory_);

@@ -16,7 +16,8 @@ public:
 
     void SetFileList(FileListBox *fileList) { fileList_ = fileList; }
     // Shows folder and moves the linked file list to it. False when the folder
-    // does not exist; nothing changes then.
+    // does not exist; nothing changes then. The folder already shown is no
+    // change either: nothing is read again.
     bool SetDirectory(const QString &folder);
     [[nodiscard]] QString Directory() const { return directory_; }
     // The folder an item stands for.

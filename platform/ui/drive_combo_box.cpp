@@ -50,15 +50,35 @@ void DriveComboBox::ShowDriveOf(const QString &folder) {
     }
     const QSignalBlocker quiet(this);
     setCurrentIndex(best);
+    shownIndex_ = best;
+}
+
+void DriveComboBox::SetDirList(DirectoryListBox *dirList) {
+    if (dirList_ != nullptr) disconnect(dirList_, nullptr, this, nullptr);
+    dirList_ = dirList;
+    // Drives nest here (the home folder lies under the root): the box must
+    // always show the drive of the folder the list is in, or choosing "the
+    // drive already shown" would mean two different things.
+    if (dirList_ != nullptr)
+        connect(dirList_, &DirectoryListBox::directoryChanged, this, &DriveComboBox::ShowDriveOf);
 }
 
 void DriveComboBox::ChooseDrive(int index) {
     if (index < 0 || index >= count()) return;
+    // The drive already shown is no change: the folder list stays where it is.
+    if (index == shownIndex_) {
+        const QSignalBlocker quiet(this);
+        setCurrentIndex(index);
+        return;
+    }
     {
         const QSignalBlocker quiet(this);
         setCurrentIndex(index);
+        shownIndex_ = index;
     }
-    if (dirList_ != nullptr) dirList_->SetDirectory(itemText(index));
+    // A drive that cannot be entered leaves the list where it was; the box
+    // goes back to the list's drive.
+    if (dirList_ != nullptr && !dirList_->SetDirectory(itemText(index))) ShowDriveOf(dirList_->Directory());
 }
 
 QString DriveComboBox::Drive() const { return currentText(); }

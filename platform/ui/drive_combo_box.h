@@ -14,10 +14,13 @@ class DriveComboBox : public QComboBox {
 public:
     explicit DriveComboBox(QWidget *parent = nullptr);
 
-    void SetDirList(DirectoryListBox *dirList) { dirList_ = dirList; }
+    // Links the folder list: choosing a drive moves it, and the box follows
+    // the list's folder.
+    void SetDirList(DirectoryListBox *dirList);
     // Shows the drive that holds folder (the longest entry it lies under).
     void ShowDriveOf(const QString &folder);
-    // As if the author chose entry index.
+    // As if the author chose entry index. The drive already shown is no
+    // change: the folder list is not moved.
     void ChooseDrive(int index);
     [[nodiscard]] QString Drive() const;
 
@@ -26,6 +29,9 @@ public:
 
 private:
     DirectoryListBox *dirList_ = nullptr;
+    // The drive shown before the author's choice: QComboBox has already
+    // moved its current index when activated() arrives.
+    int shownIndex_ = -1;
 };
 
 }  // namespace platform

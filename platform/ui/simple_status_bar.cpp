@@ -1,16 +1,17 @@
 #include "simple_status_bar.h"
 
-#include <QLabel>
+#include "elided_line.h"
 
 namespace platform {
 
 SimpleStatusBar::SimpleStatusBar(QWidget *parent) : QStatusBar(parent) {
-    label_ = new QLabel(this);
-    addWidget(label_, 1);
+    line_ = new ElidedLine(this);
+    line_->setObjectName(QStringLiteral("simpleText"));
+    addWidget(line_, 1);
 }
 
-void SimpleStatusBar::SetSimpleText(const QString &text) { label_->setText(text); }
+void SimpleStatusBar::SetSimpleText(const QString &text) { line_->SetText(text); }
 
-QString SimpleStatusBar::SimpleText() const { return label_->text(); }
+QString SimpleStatusBar::SimpleText() const { return line_->Text(); }
 
 }  // namespace platform

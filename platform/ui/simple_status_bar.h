@@ -1,12 +1,13 @@
 #pragma once
 #include <QStatusBar>
 
-class QLabel;
-
 namespace platform {
 
+class ElidedLine;
+
 // A status bar with one permanent text (no panels). Unlike showMessage, the
-// text is not wiped by menu hover tips.
+// text is not wiped by menu hover tips. The text never widens the window: a
+// text longer than the bar is cut with "…" (the whole text is its tool tip).
 class SimpleStatusBar : public QStatusBar {
     Q_OBJECT
 public:
@@ -15,7 +16,7 @@ public:
     [[nodiscard]] QString SimpleText() const;
 
 private:
-    QLabel *label_ = nullptr;
+    ElidedLine *line_ = nullptr;
 };
 
 }  // namespace platform

@@ -3,6 +3,9 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QToolButton>
 #include <algorithm>
 
@@ -54,21 +57,63 @@ void UpDown::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
 }
 
+int UpDown::StepOfKey(int key) {
+    switch (key) {
+    case Qt::Key_Up: return +1;
+    case Qt::Key_Down: return -1;
+    default: return 0;
+    }
+}
+
 bool UpDown::eventFilter(QObject *watched, QEvent *event) {
     if (watched == associate_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            Step(key == Qt::Key_Up ? +1 : -1);
+        if (const int delta = StepOfKey(static_cast<QKeyEvent *>(event)->key())) {
+            Step(delta);
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void UpDown::resizeEvent(QResizeEvent *) {
-    const int half = height() / 2;
-    up_->setGeometry(0, 0, width(), half);
-    down_->setGeometry(0, half, width(), height() - half);
+void UpDown::keyPressEvent(QKeyEvent *event) {
+    // The same step as a click on the matching half.
+    if (const int delta = StepOfKey(event->key())) {
+        Step(delta);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void UpDown::focusInEvent(QFocusEvent *event) {
+    QWidget::focusInEvent(event);
+    PlaceButtons();
+    update();
+}
+
+void UpDown::focusOutEvent(QFocusEvent *event) {
+    QWidget::focusOutEvent(event);
+    PlaceButtons();
+    update();
+}
+
+void UpDown::paintEvent(QPaintEvent *) {
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
+void UpDown::resizeEvent(QResizeEvent *) { PlaceButtons(); }
+
+void UpDown::PlaceButtons() {
+    const int rim = hasFocus() ? 1 : 0;
+    const QRect area = rect().adjusted(rim, rim, -rim, -rim);
+    const int half = area.height() / 2;
+    up_->setGeometry(area.left(), area.top(), area.width(), half);
+    down_->setGeometry(area.left(), area.top() + half, area.width(), area.height() - half);
 }
 
 }  // namespace platform

@@ -10,13 +10,16 @@ namespace platform {
 // the edit holds (or the last position when the edit holds no number), moves
 // by one within [minimum, maximum] without wrapping and writes the new
 // position into the edit. Typing in the edit is not limited: whoever reads
-// the edit checks its text. Up and Down in the edit step as well.
+// the edit checks its text. Up and Down step as well, in the edit and on the
+// control itself when it has the keyboard focus (it is a tab stop of its
+// own where the form gives it one).
 class UpDown : public QWidget {
     Q_OBJECT
 public:
     explicit UpDown(QWidget *parent = nullptr);
 
     void SetAssociate(QLineEdit *edit);
+    [[nodiscard]] QLineEdit *Associate() const { return associate_; }
     void SetRange(int minimum, int maximum);
     void SetPosition(int position);  // clamped; does not touch the edit
     [[nodiscard]] int Position() const { return position_; }
@@ -29,9 +32,18 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The buttons leave a rim for the focus frame while the control has focus.
+    void PlaceButtons();
+    // Up +1, Down -1, any other key 0.
+    [[nodiscard]] static int StepOfKey(int key);
+
     QLineEdit *associate_ = nullptr;
     QToolButton *up_ = nullptr;
     QToolButton *down_ = nullptr;

@@ -22,8 +22,9 @@ int ScriptedDialogs::MessageBox(QWidget *, const QString &text, const QString &c
     return Next(messageAnswers, fallback);
 }
 
-QString ScriptedDialogs::BrowseForFolder(QWidget *, const QString &title) {
+QString ScriptedDialogs::BrowseForFolder(QWidget *, const QString &title, const QString &startFolder) {
     folderTitles.push_back(title);
+    folderStarts.push_back(startFolder);
     return Next(folderAnswers, QString());
 }
 

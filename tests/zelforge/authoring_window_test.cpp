@@ -325,10 +325,14 @@ private slots:
         Window w;
         w.EnterMarking();
         platform::DriveComboBox *drives = w.form->DriveComboBox1;
-        QCOMPARE(drives->itemText(0), QStringLiteral("/"));
-        drives->ChooseDrive(0);
-        QCOMPARE(QDir::currentPath(), QStringLiteral("/"));
-        QCOMPARE(w.form->DirectoryListBox1->Directory(), QStringLiteral("/"));
+        // Another drive than the one shown: choosing the shown one is no change.
+        int other = 0;
+        while (other < drives->count() && drives->itemText(other) == drives->Drive()) ++other;
+        QVERIFY(other < drives->count());
+        const QString root = drives->itemText(other);
+        drives->ChooseDrive(other);
+        QCOMPARE(QDir::currentPath(), root);
+        QCOMPARE(w.form->DirectoryListBox1->Directory(), root);
         ExpectPhase(w, IntakePhase::NothingSelected);
     }
 

@@ -89,7 +89,7 @@ TEST(SettingsPrompt, EmptyIsAllowed) {
 }
 
 TEST(SettingsPrompt, RefusedWhenItWouldBreakOrMangleTheLine) {
-    for (const char *prompt : {"two\nlines", "cr\rhere", "tab\there", "emoji 😀", "ハングル 한"}) {
+    for (const char *prompt : {"two\nlines", "cr\rhere", "emoji 😀", "ハングル 한"}) {
         SCOPED_TRACE(prompt);
         EXPECT_EQ(CheckSettings(Valid(prompt)).verdict, SettingsVerdict::PromptNotRecordable);
     }

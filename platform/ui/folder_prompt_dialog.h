@@ -1,0 +1,65 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+
+class QDialogButtonBox;
+class QFileSystemModel;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QTreeView;
+
+namespace platform {
+
+// The applier's question for the target folder. The package's prompt text
+// stands inside the dialog above the folder tree, wrapped and in full (a
+// window manager may cut or hide a caption), and is the caption as well.
+// The tree shows folders only and starts at startFolder; the edit below it
+// holds the folder that OK answers with, and takes a typed or pasted path
+// (see ResolveTypedFolder). OK is enabled only while the edit names an
+// existing folder; Return presses OK.
+class FolderPromptDialog : public QDialog {
+    Q_OBJECT
+public:
+    FolderPromptDialog(const QString &prompt, const QString &startFolder, QWidget *parent = nullptr);
+
+    // The folder OK answers with now: absolute and cleaned; empty while the
+    // edit names no folder.
+    [[nodiscard]] QString ChosenFolder() const;
+
+    QLabel *promptLabel = nullptr;
+    QTreeView *folderView = nullptr;
+    QLabel *folderEditLabel = nullptr;
+    QLineEdit *folderEdit = nullptr;
+    QLabel *noteLabel = nullptr;
+    QDialogButtonBox *buttons = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void BuildControls(const QString &prompt);
+    void ShowInTree(const QString &folder);
+    void TreeMoved();
+    void EditTyped();
+    void UpdateVerdict();
+    void FitPromptHeight();
+    void Answer();
+
+    QString startFolder_;
+    QFileSystemModel *model_ = nullptr;
+    QScrollArea *promptArea_ = nullptr;
+    // Set while the dialog itself moves the tree, so the move is not taken
+    // for the user's choice and written back over what is being typed.
+    bool movingTree_ = false;
+    // Until the user acts, the tree keeps the start folder in view while its
+    // folders load.
+    bool userMoved_ = false;
+};
+
+// Caption text that shows exactly text: Qt reads "[*]" in a title as the
+// placeholder of the modified mark and hides it; doubled, it shows once.
+[[nodiscard]] QString LiteralWindowTitle(const QString &text);
+
+}  // namespace platform
