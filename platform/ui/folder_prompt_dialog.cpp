@@ -40,6 +40,8 @@ FolderPromptDialog::FolderPromptDialog(const QString &prompt, const QString &sta
     BuildControls(prompt);
     folderEdit->setText(QDir::toNativeSeparators(startFolder_));
     ShowInTree(startFolder_);
+    // Its subfolders in view too: the pictures often lie just inside.
+    folderView->expand(model_->index(startFolder_));
     UpdateVerdict();
     resize(kInitialWidth, kInitialHeight);
     // The edit has the keyboard first: typing or pasting a path is the
@@ -151,6 +153,9 @@ void FolderPromptDialog::FitPromptHeight() {
     const int bar = promptLabel->minimumSizeHint().width() > promptArea_->width()
                         ? promptArea_->horizontalScrollBar()->sizeHint().height()
                         : 0;
+    // A text that fits gets no vertical scroll bar: one appearing would
+    // narrow the text, lengthen it, and cut its last line.
+    promptArea_->setVerticalScrollBarPolicy(wanted <= cap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     promptArea_->setFixedHeight(std::max(1, std::min(wanted, cap) + bar));
 }
 
