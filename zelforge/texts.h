@@ -23,7 +23,7 @@ inline constexpr const char *kNoDistributionFile = "作成する配布ファイ�
 // Follows the distribution file name as typed.
 inline constexpr const char *kCannotCreateSuffix = "を作れません。";
 inline constexpr const char *kPromptNotRecordable =
-    "ﾌｫﾙﾀﾞ指定の文にShift-JISで表せない文字か制御文字があります。";
+    "ﾌｫﾙﾀﾞ指定の文にShift-JISで表せない文字か改行・NUL文字があります。";
 inline constexpr const char *kFolderLogPrefix = "ﾌｫﾙﾀﾞ:";
 
 // Authoring window instruction line.

@@ -81,6 +81,9 @@ void FolderPromptDialog::BuildControls(const QString &prompt) {
     for (int column = 1; column < model_->columnCount(); ++column) folderView->hideColumn(column);
     folderView->setSelectionMode(QAbstractItemView::SingleSelection);
     folderView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // By name, as a file manager lists them, not in the order they load.
+    folderView->setSortingEnabled(true);
+    folderView->sortByColumn(0, Qt::AscendingOrder);
     layout->addWidget(folderView, 1);
 
     folderEditLabel = new QLabel(QStringLiteral("ﾌｫﾙﾀﾞ(&F):"), this);
@@ -100,9 +103,13 @@ void FolderPromptDialog::BuildControls(const QString &prompt) {
     layout->addWidget(buttons);
 
     connect(folderView->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { TreeMoved(); });
-    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
+    // Folders load, then get sorted, in the background: each time the start
+    // folder is put back in view, until the user moves.
+    const auto keepStartInView = [this] {
         if (!userMoved_) folderView->scrollTo(folderView->currentIndex(), QAbstractItemView::PositionAtCenter);
-    });
+    };
+    connect(model_, &QFileSystemModel::directoryLoaded, this, keepStartInView);
+    connect(model_, &QFileSystemModel::layoutChanged, this, keepStartInView);
     connect(folderEdit, &QLineEdit::textEdited, this, [this] { EditTyped(); });
     connect(folderEdit, &QLineEdit::textChanged, this, [this] { UpdateVerdict(); });
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { Answer(); });

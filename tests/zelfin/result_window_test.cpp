@@ -80,6 +80,8 @@ private slots:
         QCOMPARE(seen.buttonPos, QPoint(120, 48));
         QVERIFY(seen.imagesHidden);
         QCOMPARE(dialogs.folderTitles, QStringList{QStringLiteral("title")});
+        // The question starts where the program (and its package) lies.
+        QCOMPARE(dialogs.folderStarts, QStringList{QString::fromStdString(package.folders.package)});
         QVERIFY(dialogs.messages.empty());
     }
 
