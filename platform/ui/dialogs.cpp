@@ -65,7 +65,7 @@ QString QtDialogs::SaveFileName(QWidget *owner, const SaveDialogRequest &request
     // Qt's own dialog: a desktop's native one would ignore the Japanese the
     // application loaded.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    // Names only, as the original dialog opens: the details view's dates
+    // Names only, as the Windows save dialog opens: the details view's dates
     // follow the system locale, which the application cannot make Japanese.
     dialog.setViewMode(QFileDialog::List);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

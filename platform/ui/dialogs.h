@@ -22,7 +22,7 @@ struct SaveDialogRequest {
     QString title;             // e.g. "作成する配布ﾌｧｲﾙ"
     // Shown as written, e.g. "配布ﾌｧｲﾙ(*.exe)"; the patterns in its last
     // parentheses select the files listed (Qt's dialog matches them
-    // regardless of letter case, as the original platform's dialog does).
+    // regardless of letter case, as the Windows dialog does).
     QString filter;
     QString defaultSuffix;     // e.g. "exe"
     QString initialPath;       // what the edit holds now

@@ -207,6 +207,7 @@ private slots:
         QTest::addColumn<QString>("expected");  // relative to the tree; "" for no folder
         QTest::newRow("typed absolute, Return") << "@/photos/2024" << "Return" << "photos/2024";
         QTest::newRow("typed relative, Return") << "写真" << "Return" << "写真";
+        QTest::newRow("parent typed, Return") << ".." << "Return" << "..";
         QTest::newRow("start folder kept, Return") << "" << "Return" << ".";
         QTest::newRow("Escape") << "@/photos" << "Escape" << "";
         QTest::newRow("Cancel button") << "@/photos" << "Cancel" << "";
@@ -260,6 +261,7 @@ private slots:
         QTest::newRow("absolute with final slash") << "@/photos/" << "@/photos";
         QTest::newRow("relative to the base") << "photos/2024" << "@/photos/2024";
         QTest::newRow("dot dot cleaned") << "photos/../写真" << "@/写真";
+        QTest::newRow("parent of the base") << ".." << "@/..";
         QTest::newRow("link kept as written") << "@/linked" << "@/linked";
         QTest::newRow("hidden folder typed") << ".hidden" << "@/.hidden";
         QTest::newRow("file URL") << "file://@/写真" << "@/写真";
@@ -277,6 +279,7 @@ private slots:
         Tree tree;
         typed.replace(QLatin1Char('@'), tree.root);
         expected.replace(QLatin1Char('@'), tree.root);
+        if (!expected.isEmpty()) expected = QDir::cleanPath(expected);
         QCOMPARE(platform::ResolveTypedFolder(typed, tree.root), expected);
     }
 
