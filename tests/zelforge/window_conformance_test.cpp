@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include "authoring_scene.h"
@@ -270,6 +271,9 @@ private slots:
             QTest::keyClick(upDown, Qt::Key(key));
             QCOMPARE(edit->text(), expected);
             QVERIFY(upDown->hasFocus());
+            // The focus shows: the arrows leave a rim for the focus frame.
+            for (const QToolButton *arrow : upDown->findChildren<QToolButton *>())
+                QVERIFY(upDown->rect().adjusted(1, 1, -1, -1).contains(arrow->geometry()));
         }
     }
 };
