@@ -30,6 +30,8 @@ bool Gra::LoadFrom(const std::string &folder) {
     NViewLibSaveAsJPG = Resolve<NViewLibSaveAsJPGFn>(module, "NViewLibSaveAsJPG");
     Load_JPG = Resolve<LoadJPGFn>(module, "Load_JPG");
     Load_GIF = Resolve<LoadGIFFn>(module, "Load_GIF");
+    NViewLibDecode = Resolve<NViewLibDecodeFn>(module, "NViewLibDecode");
+    NViewLibResaveLike = Resolve<NViewLibResaveLikeFn>(module, "NViewLibResaveLike");
     return true;
 }
 
@@ -42,11 +44,23 @@ void Gra::Unload() {
     NViewLibSaveAsJPG = nullptr;
     Load_JPG = nullptr;
     Load_GIF = nullptr;
+    NViewLibDecode = nullptr;
+    NViewLibResaveLike = nullptr;
 }
 
 HBITMAP Gra::LoadPicture(const std::string &path, int flag) const {
     if (NViewLibLoad == nullptr) return nullptr;
     return NViewLibLoad(path.c_str(), flag);
+}
+
+HBITMAP Gra::DecodePicture(const std::string &path) const {
+    if (NViewLibDecode == nullptr) return LoadPicture(path, 0);
+    return NViewLibDecode(path.c_str());
+}
+
+HBITMAP Gra::ResaveLike(const std::string &likePath, const NvBitmap &picture) const {
+    if (NViewLibResaveLike == nullptr) return nullptr;
+    return NViewLibResaveLike(likePath.c_str(), &picture);
 }
 
 bool Gra::SaveAsJpeg(int quality, const std::string &path) const {

@@ -19,6 +19,10 @@ public:
     NViewLibSaveAsJPGFn NViewLibSaveAsJPG = nullptr;
     LoadJPGFn Load_JPG = nullptr;
     LoadGIFFn Load_GIF = nullptr;
+    // Optional additions (the authoring tool's change detection); null when
+    // the library lacks them, which the six names above never depend on.
+    NViewLibDecodeFn NViewLibDecode = nullptr;
+    NViewLibResaveLikeFn NViewLibResaveLike = nullptr;
 
     // Opens NVIEWLIB.DLL from the running program's own folder only (never a
     // search path) and resolves the six names. False when it is missing or
@@ -30,6 +34,12 @@ public:
 
     // A missing NViewLibLoad behaves as a load that failed.
     [[nodiscard]] HBITMAP LoadPicture(const std::string &path, int flag) const;
+    // Decodes without touching the library's remembered picture, so several
+    // threads may call it at once; falls back to LoadPicture(path, 0) (which
+    // serialises inside the library) when the library lacks NViewLibDecode.
+    [[nodiscard]] HBITMAP DecodePicture(const std::string &path) const;
+    // NViewLibResaveLike; null when missing or failed.
+    [[nodiscard]] HBITMAP ResaveLike(const std::string &likePath, const NvBitmap &picture) const;
     // A missing NViewLibSaveAsJPG behaves as a save that failed.
     [[nodiscard]] bool SaveAsJpeg(int quality, const std::string &path) const;
 };

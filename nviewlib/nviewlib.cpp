@@ -7,6 +7,7 @@
 
 #include "nviewlib/decode_file.h"
 #include "nviewlib/library_state.h"
+#include "nviewlib/resave_like.h"
 
 namespace {
 
@@ -57,6 +58,25 @@ HBITMAP Load_JPG(const char *path) {
 HBITMAP Load_GIF(const char *path) {
     try {
         return nviewlib::DecodeFile(path, nviewlib::kAcceptGif, nullptr).release();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// The two below keep no state and take no lock: the authoring tool's batch
+// decodes and compares pictures on every core.
+HBITMAP NViewLibDecode(const char *path) {
+    try {
+        return nviewlib::DecodeFile(path, nviewlib::kAcceptAny, nullptr).release();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+HBITMAP NViewLibResaveLike(const char *likePath, const NvBitmap *picture) {
+    try {
+        if (picture == nullptr) return nullptr;
+        return nviewlib::ResaveLike(likePath, *picture).release();
     } catch (...) {
         return nullptr;
     }

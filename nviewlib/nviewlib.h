@@ -56,12 +56,30 @@ NVIEWLIB_API void NViewLibSetCustomLang(const char *path);
 NVIEWLIB_API HBITMAP Load_JPG(const char *path);
 NVIEWLIB_API HBITMAP Load_GIF(const char *path);
 
+/* Additions for the authoring tool's change detection; the applier binds
+   only the six names above, and a library without these two still serves it.
+   Neither reads nor changes the state above, and both may be called from
+   several threads at once.
+
+   NViewLibDecode: decodes like NViewLibLoad (any format, told by content)
+   into a new handle. NULL when it does not decode.
+
+   NViewLibResaveLike: the picture as it looks after being saved as a JPEG
+   the way the file at likePath was saved (that file's quantisation tables
+   and chroma sampling) and decoded again. NULL when likePath is not a
+   three-component YCbCr JPEG, picture is NULL or too large, or on failure.
+   The caller owns the returned handle; picture is not changed. */
+NVIEWLIB_API HBITMAP NViewLibDecode(const char *path);
+NVIEWLIB_API HBITMAP NViewLibResaveLike(const char *likePath, const NvBitmap *picture);
+
 typedef HBITMAP (*NViewLibLoadFn)(const char *, int32_t);
 typedef int32_t (*NViewLibSaveAsJPGFn)(int32_t, const char *);
 typedef void (*NViewLibSetLanguageFn)(int32_t);
 typedef void (*NViewLibSetCustomLangFn)(const char *);
 typedef HBITMAP (*LoadJPGFn)(const char *);
 typedef HBITMAP (*LoadGIFFn)(const char *);
+typedef HBITMAP (*NViewLibDecodeFn)(const char *);
+typedef HBITMAP (*NViewLibResaveLikeFn)(const char *, const NvBitmap *);
 
 #ifdef __cplusplus
 }

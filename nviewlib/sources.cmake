@@ -13,6 +13,7 @@ set(NVIEWLIB_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/library_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/png_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/replacement_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resave_like.cpp
   ${CMAKE_CURRENT_LIST_DIR}/retained_picture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/nviewlib.cpp
 )

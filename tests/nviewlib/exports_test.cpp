@@ -1,4 +1,5 @@
-// The library's dynamic symbol table is its ABI: the six names and nothing
+// The library's dynamic symbol table is its ABI: the six names the applier
+// binds, the two the authoring tool's change detection adds, and nothing
 // of its insides (a stray export could clash with a program's own symbols).
 #include <cstdio>
 #include <set>
@@ -13,7 +14,7 @@
 namespace nvtest {
 namespace {
 
-TEST(Exports, ExactlyTheSixEntryPoints) {
+TEST(Exports, ExactlyTheEightEntryPoints) {
     const std::string command = "nm -D --defined-only '" + testsupport::NViewLibPath() + "' 2>/dev/null";
     FILE *pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -30,7 +31,8 @@ TEST(Exports, ExactlyTheSixEntryPoints) {
             others.insert(name);
     }
     if (pclose(pipe) != 0 && functions.empty()) GTEST_SKIP() << "nm is not available";
-    EXPECT_EQ(functions, (std::set<std::string>{"Load_GIF", "Load_JPG", "NViewLibLoad", "NViewLibSaveAsJPG",
+    EXPECT_EQ(functions, (std::set<std::string>{"Load_GIF", "Load_JPG", "NViewLibDecode", "NViewLibLoad",
+                                                "NViewLibResaveLike", "NViewLibSaveAsJPG",
                                                 "NViewLibSetCustomLang", "NViewLibSetLanguage"}));
     EXPECT_TRUE(others.empty()) << "also exported: " << *others.begin();
 }
