@@ -18,6 +18,10 @@ inline constexpr const char *kUnusedHeaderLine = "none";
 inline constexpr int kPromptTitleLine = 0;
 inline constexpr int kQualityLine = 1;
 inline constexpr int kBackupLine = 2;
+// "lossless" here asks the applier for the DCT-domain patch; any other text
+// means the default re-encode.
+inline constexpr int kPatchModeLine = 3;
+inline constexpr const char *kLosslessPatchMode = "lossless";
 
 // Line offsets of entry k's six lines from line 6k.
 enum class EntryField : int { Name = 0, Size = 1, X = 2, Y = 3, Offset = 4, Length = 5 };

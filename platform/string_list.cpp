@@ -12,6 +12,11 @@ const std::string &TStringList::Strings(int index) const {
     return lines_[static_cast<size_t>(index)];
 }
 
+void TStringList::Put(int index, std::string line) {
+    if (index < 0 || index >= Count()) throw ListIndexError();
+    lines_[static_cast<size_t>(index)] = std::move(line);
+}
+
 void TStringList::SetText(std::string_view bytes) {
     lines_.clear();
     // The zero byte ends the text as a C string would.

@@ -15,6 +15,10 @@ public:
     [[nodiscard]] const std::string &Strings(int index) const;
     [[nodiscard]] const std::string &operator[](int index) const { return Strings(index); }
 
+    // Replaces one line. Throws ListIndexError when index is outside
+    // 0 .. Count()-1.
+    void Put(int index, std::string line);
+
     void Add(std::string line) { lines_.push_back(std::move(line)); }
     void Clear() { lines_.clear(); }
 

@@ -12,20 +12,16 @@
 
 namespace zelforge {
 
-MarkingStart BeginMarking(platform::PictureHolder &image1, const platform::PictureHolder &image2,
-                          const std::string &selectedPath, AuthoringVars &vars) {
-    if (image1.Width() != image2.Width() || image1.Height() != image2.Height())
-        return MarkingStart::SizeDiffers;
-
+MarkingStart NoteOldFile(const std::string &path, AuthoringVars &vars) {
     // The name line travels to another system as code page 932 bytes; a name
     // that does not survive that, or that the applier would refuse to join to
     // its target folder, must not be recorded at all.
-    const auto name = platform::Utf8ToCp932(platform::ExtractFileName(selectedPath));
+    const auto name = platform::Utf8ToCp932(platform::ExtractFileName(path));
     if (!name || !package::IsSafeEntryName(*name)) return MarkingStart::NameNotRecordable;
 
     int64_t size = -1;
     {
-        platform::File file = platform::File::OpenRead(selectedPath);
+        platform::File file = platform::File::OpenRead(path);
         if (file.IsOpen()) size = file.Seek(0, SEEK_END);
     }
     if (size < 0) return MarkingStart::OldFileUnreadable;
@@ -33,6 +29,15 @@ MarkingStart BeginMarking(platform::PictureHolder &image1, const platform::Pictu
 
     vars.OldFileName = *name;
     vars.OldFileSize = static_cast<int32_t>(size);
+    return MarkingStart::Started;
+}
+
+MarkingStart BeginMarking(platform::PictureHolder &image1, const platform::PictureHolder &image2,
+                          const std::string &selectedPath, AuthoringVars &vars) {
+    if (image1.Width() != image2.Width() || image1.Height() != image2.Height())
+        return MarkingStart::SizeDiffers;
+
+    if (const MarkingStart noted = NoteOldFile(selectedPath, vars); noted != MarkingStart::Started) return noted;
 
     const NvBitmap *update = image2.Picture();
     NvBitmap *shown = image1.Canvas();

@@ -22,6 +22,12 @@ enum class MarkingStart {
                                         const platform::PictureHolder &image2,
                                         const std::string &selectedPath, AuthoringVars &vars);
 
+// The old file's part of BeginMarking, shared with the batch command: on
+// Started, OldFileName and OldFileSize describe the file at path; on a
+// refusal (NameNotRecordable, OldFileUnreadable, OldFileTooLarge) nothing
+// has changed.
+[[nodiscard]] MarkingStart NoteOldFile(const std::string &path, AuthoringVars &vars);
+
 // The message box text for a refusal; displayName is the old file's name as
 // the author sees it. Every refusal uses the caption "ｴﾗｰ" and flags 16.
 [[nodiscard]] std::string MarkingRefusalText(MarkingStart verdict, const std::string &displayName);

@@ -21,15 +21,13 @@ namespace {
 // What a picture made for drawing shows before the copy fills it.
 constexpr uint32_t kBlankPixel = 0x00FFFFFF;
 
-bool ReadyToRecord(const AuthoringVars &vars, const platform::PictureHolder &image1,
-                   const platform::PictureHolder &image2) {
+bool ReadyToRecord(const AuthoringVars &vars, int32_t oldWidth, int32_t oldHeight, const NvBitmap &clean) {
     if (vars.AuthoringState != AuthoringMode::Marking || !vars.DataFile || !CornersMakeRectangle(vars))
         return false;
     // The corners come from presses on the picture, so this holds; a
     // rectangle reaching outside the old picture would be patched wrongly.
-    const NvBitmap *clean = image2.Picture();
-    return vars.X1 >= 0 && vars.Y1 >= 0 && vars.X2 <= image1.Width() && vars.Y2 <= image1.Height() &&
-           clean != nullptr && clean->width == image1.Width() && clean->height == image1.Height();
+    return vars.X1 >= 0 && vars.Y1 >= 0 && vars.X2 <= oldWidth && vars.Y2 <= oldHeight &&
+           clean.width == oldWidth && clean.height == oldHeight;
 }
 
 // The rectangle's pixels, taken from the clean update image: the shown
@@ -48,10 +46,25 @@ RecordResult Fail(RecordVerdict verdict, const WorkingFile &work) { return {verd
 
 RecordResult RecordEntry(AuthoringVars &vars, platform::PictureHolder &image1, platform::PictureHolder &image2,
                          const RecordSettings &settings, const Gra &gra, AuthoringLog &log) {
-    if (!ReadyToRecord(vars, image1, image2)) return {};
+    const NvBitmap *clean = image2.Picture();
+    if (clean == nullptr) return {};
+    platform::BitmapPtr recorded;
+    RecordResult result =
+        RecordRectangle(vars, image1.Width(), image1.Height(), *clean, settings, gra, log, &recorded);
+    if (result.verdict == RecordVerdict::Recorded) {
+        image1.Clear();
+        image2.SetPicture(std::move(recorded));
+    }
+    return result;
+}
+
+RecordResult RecordRectangle(AuthoringVars &vars, int32_t oldWidth, int32_t oldHeight, const NvBitmap &clean,
+                             const RecordSettings &settings, const Gra &gra, AuthoringLog &log,
+                             platform::BitmapPtr *recorded) {
+    if (!ReadyToRecord(vars, oldWidth, oldHeight, clean)) return {};
     const int32_t w = vars.X2 - vars.X1;
     const int32_t h = vars.Y2 - vars.Y1;
-    platform::BitmapPtr picture = CutRectangle(*image2.Picture(), vars.X1, vars.Y1, w, h);
+    platform::BitmapPtr picture = CutRectangle(clean, vars.X1, vars.Y1, w, h);
 
     WorkingFile work(vars.PackageFolder);
     if (!work.Write(platform::EncodeBmp24(*picture))) return Fail(RecordVerdict::WorkingFileNotWritten, work);
@@ -72,7 +85,7 @@ RecordResult RecordEntry(AuthoringVars &vars, platform::PictureHolder &image1, p
     // below 2 GiB.
     if (length > package::kMaxDataFileSize - vars.DataOffset) return Fail(RecordVerdict::DataFileFull, work);
 
-    package::ScrambleBlob(blob->data(), blob->size(), package::ScrambleKey(image1.Width()));
+    package::ScrambleBlob(blob->data(), blob->size(), package::ScrambleKey(oldWidth));
     switch (vars.DataFile->Append(blob->data(), blob->size())) {
     case package::DataFileWriter::AppendResult::Appended: break;
     case package::DataFileWriter::AppendResult::TooLarge: return Fail(RecordVerdict::DataFileFull, work);
@@ -89,8 +102,7 @@ RecordResult RecordEntry(AuthoringVars &vars, platform::PictureHolder &image1, p
     vars.DataOffset += length;
     vars.AuthoringState = AuthoringMode::Selecting;
     vars.EntryNumber += 1;
-    image1.Clear();
-    image2.SetPicture(std::move(picture));
+    if (recorded != nullptr) *recorded = std::move(picture);
     return {RecordVerdict::Recorded, work.Path()};
 }
 

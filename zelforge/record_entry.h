@@ -47,6 +47,17 @@ struct RecordResult {
                                        platform::PictureHolder &image2, const RecordSettings &settings,
                                        const Gra &gra, AuthoringLog &log);
 
+// The same steps for a clean update image the caller keeps, so that several
+// rectangles of one picture can be recorded one after the other (detected
+// rectangles, the batch command). oldWidth and oldHeight are the old
+// picture's (the scramble key and the bounds); the rectangle is the corners
+// in vars. On Recorded, recorded (when not null) receives the rectangle's
+// picture as it was recorded; clean is never changed. Same verdicts and the
+// same "nothing changed" promise as RecordEntry.
+[[nodiscard]] RecordResult RecordRectangle(AuthoringVars &vars, int32_t oldWidth, int32_t oldHeight,
+                                           const NvBitmap &clean, const RecordSettings &settings, const Gra &gra,
+                                           AuthoringLog &log, platform::BitmapPtr *recorded = nullptr);
+
 // The message for a verdict other than Recorded, NotReady and
 // WorkingFileNotWritten (which is the platform's own file-creation report).
 // Caption "ｴﾗｰ", flags 16.

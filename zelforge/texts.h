@@ -25,6 +25,10 @@ inline constexpr const char *kCannotCreateSuffix = "を作れません。";
 inline constexpr const char *kPromptNotRecordable =
     "ﾌｫﾙﾀﾞ指定の文にShift-JISで表せない文字か改行・NUL文字があります。";
 inline constexpr const char *kFolderLogPrefix = "ﾌｫﾙﾀﾞ:";
+// The folder prompt the settings dialog starts with; the batch command's
+// default title.
+inline constexpr const char *kDefaultFolderPrompt = "更新するJPEGのフォルダを指定してください。";
+inline constexpr int kDefaultPackageQuality = 94;
 
 // Authoring window instruction line.
 inline constexpr const char *kStartText = "左上のﾌｧｲﾙﾘｽﾄから更新元のJPEGﾌｧｲﾙ(古いJPEG画像)を選びます";

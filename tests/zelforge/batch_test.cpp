@@ -1,0 +1,276 @@
+// The batch command through its core entry (RunBatch / RunBatchCommand):
+// exit statuses, what is left in the package folder on every outcome, the
+// header lines, the same bytes for one worker and several, and the package
+// applied by the applier reproducing every corrected picture.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "package/package_files.h"
+#include "platform/cp932.h"
+#include "platform/string_list.h"
+#include "tests/support/file_util.h"
+#include "tests/support/jpeg_codec.h"
+#include "tests/support/library_path.h"
+#include "tests/zelfin/package_fixture.h"
+#include "tests/zelforge/batch_folders.h"
+#include "tests/zelforge/detection_pictures.h"
+#include "zelfin/applier_run.h"
+#include "zelforge/batch_options.h"
+#include "zelforge/batch_run.h"
+
+namespace {
+
+using forge_test::BatchFolders;
+using zelforge::BatchExit;
+
+// Mean channel difference per 8 x 8 tile beyond the delivered file's own
+// noise and one JPEG generation; a missed faint edit (12 levels in one
+// channel) adds 4.
+constexpr double kApplierGenerationTolerance = 2.0;
+
+std::string ToolFolder() { return testsupport::DistDir() + "/"; }
+
+// Output of a run, captured.
+struct Captured {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(std::FILE *file) {
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    std::fclose(file);
+    return text;
+}
+
+Captured RunCommand(const std::vector<std::string> &args) {
+    Captured c;
+    std::FILE *out = std::tmpfile();
+    std::FILE *err = std::tmpfile();
+    zelforge::BatchIo io;
+    io.out = out;
+    io.err = err;
+    Gra gra;
+    c.status = zelforge::RunBatchCommand(args, gra, ToolFolder(), io);
+    c.out = ReadAll(out);
+    c.err = ReadAll(err);
+    return c;
+}
+
+std::vector<std::string> Args(const BatchFolders &f, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"--auto", f.oldFolder, f.newFolder, f.package + "patch.exe"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+std::vector<std::string> Names(const std::string &folder) { return zelfin_test::Names(folder); }
+
+const std::vector<std::string> kMembers{"NVIEWLIB.DLL", "patch.exe", "zelfin.dat", "zelfin.ini"};
+
+TEST(BatchCommand, MakesThePackageAndReportsWhatItSkipped) {
+    BatchFolders f;
+    (void)forge_test::FillUsualSet(f);
+    const Captured c = RunCommand(Args(f));
+    ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(Names(f.package), kMembers);
+    // Reported: the new file without an old one, the pair of different sizes.
+    EXPECT_NE(c.err.find("orphan.png"), std::string::npos) << c.err;
+    EXPECT_NE(c.err.find("f.jpg"), std::string::npos) << c.err;
+    // Not reported: the old file without a new one.
+    EXPECT_EQ(c.err.find("e.jpg"), std::string::npos) << c.err;
+    // Plain progress lines when standard error is not a terminal.
+    EXPECT_NE(c.err.find("[1/5] a.jpg\n"), std::string::npos) << c.err;
+    // The table: every compared picture, the totals last.
+    for (const char *name : {"a.jpg", "b.jpg", "c.JPG", "d.jpg", "total"})
+        EXPECT_NE(c.out.find(name), std::string::npos) << c.out;
+    EXPECT_EQ(c.out.rfind("total"), c.out.rfind('\n', c.out.size() - 2) + 1) << c.out;
+
+    platform::TStringList list;
+    list.LoadFromFile(f.package + "zelfin.ini");
+    // a: one, b: one, d: two (a white square and text strokes far apart).
+    ASSERT_EQ(list.Count(), 6 * 5);
+    EXPECT_EQ(list[6], "a.jpg");
+    EXPECT_EQ(list[12], "b.jpg");
+    EXPECT_EQ(list[18], "d.jpg");
+    EXPECT_EQ(list[24], "d.jpg");
+    EXPECT_EQ(std::to_string(testsupport::ReadFile(f.package + "zelfin.dat").size()),
+              std::to_string(std::stoll(list[28]) + std::stoll(list[29])));
+}
+
+struct HeaderCase {
+    const char *name;
+    std::vector<std::string> options;
+    std::vector<std::string> header;  // UTF-8 here; the title is converted to code page 932
+};
+
+const HeaderCase kHeaderCases[] = {
+    {"Defaults", {}, {"更新するJPEGのフォルダを指定してください。", "94", "1", "none", "none", "none"}},
+    {"AllOptions", {"--title", "Fix", "--quality", "80", "--no-backup", "--lossless", "--block-jpeg", "90"},
+     {"Fix", "80", "0", "lossless", "none", "none"}},
+};
+
+class BatchHeader : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(BatchHeader, LinesAsTheSettingsDialogWritesThem) {
+    BatchFolders f;
+    (void)forge_test::FillUsualSet(f);
+    const Captured c = RunCommand(Args(f, GetParam().options));
+    ASSERT_EQ(c.status, 0) << c.err;
+    platform::TStringList list;
+    list.LoadFromFile(f.package + "zelfin.ini");
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(list[i], platform::Utf8ToCp932(GetParam().header[static_cast<size_t>(i)]).value()) << "line " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BatchHeader, testing::ValuesIn(kHeaderCases),
+                         [](const testing::TestParamInfo<HeaderCase> &info) { return info.param.name; });
+
+// Exit statuses and what each leaves in the package folder.
+struct ExitCase {
+    const char *name;
+    void (*prepare)(BatchFolders &);
+    std::vector<std::string> (*args)(const BatchFolders &);
+    int status;
+    bool packageFolderEmpty;
+};
+
+void Usual(BatchFolders &f) { (void)forge_test::FillUsualSet(f); }
+void NothingChanged(BatchFolders &f) {
+    const testsupport::Picture pic = f.AddOld("same.jpg", testsupport::MakePhotoLike(128, 96, 5));
+    forge_test::SavePicture(pic, {false, 0, testsupport::Subsampling::k444}, f.newFolder + "/same.png");
+}
+
+const ExitCase kExitCases[] = {
+    {"PackageMade", Usual, [](const BatchFolders &f) { return Args(f); }, 0, false},
+    {"NothingChanged", NothingChanged, [](const BatchFolders &f) { return Args(f); }, 1, true},
+    {"NoOldFolder", Usual,
+     [](const BatchFolders &f) {
+         return std::vector<std::string>{"--auto", f.oldFolder + "x", f.newFolder, f.package + "p.exe"};
+     },
+     2, true},
+    {"PackageFolderMissing", Usual,
+     [](const BatchFolders &f) {
+         return std::vector<std::string>{"--auto", f.oldFolder, f.newFolder, f.package + "no/p.exe"};
+     },
+     2, true},
+    {"NoArguments", Usual, [](const BatchFolders &) { return std::vector<std::string>{"--auto"}; }, 64, true},
+    {"TwoFolders", Usual,
+     [](const BatchFolders &f) { return std::vector<std::string>{"--auto", f.oldFolder, f.newFolder}; }, 64, true},
+    {"UnknownOption", Usual, [](const BatchFolders &f) { return Args(f, {"--fast"}); }, 64, true},
+    {"QualityNotANumber", Usual, [](const BatchFolders &f) { return Args(f, {"--quality", "high"}); }, 64, true},
+    {"QualityTooHigh", Usual, [](const BatchFolders &f) { return Args(f, {"--quality", "101"}); }, 64, true},
+    {"BlockQualityZero", Usual, [](const BatchFolders &f) { return Args(f, {"--block-jpeg", "0"}); }, 64, true},
+    {"OptionWithoutValue", Usual, [](const BatchFolders &f) { return Args(f, {"--title"}); }, 64, true},
+    {"OptionTwice", Usual, [](const BatchFolders &f) { return Args(f, {"--lossless", "--lossless"}); }, 64, true},
+};
+
+class BatchExitStatus : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(BatchExitStatus, StatusAndPackageFolder) {
+    BatchFolders f;
+    GetParam().prepare(f);
+    const Captured c = RunCommand(GetParam().args(f));
+    EXPECT_EQ(c.status, GetParam().status) << c.err;
+    if (GetParam().packageFolderEmpty)
+        EXPECT_TRUE(Names(f.package).empty());
+    else
+        EXPECT_EQ(Names(f.package), kMembers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BatchExitStatus, testing::ValuesIn(kExitCases),
+                         [](const testing::TestParamInfo<ExitCase> &info) { return info.param.name; });
+
+// A failure after entries were recorded (here: the applier template missing
+// from the tool folder) removes the data file and the control list again,
+// and the copies it had made.
+TEST(BatchCommand, FailureAtFinishingLeavesNothingBehind) {
+    BatchFolders f;
+    (void)forge_test::FillUsualSet(f);
+    testsupport::TempDir tools;
+    testsupport::WriteFile(tools.File("NVIEWLIB.DLL"), testsupport::ReadFile(testsupport::NViewLibPath()));
+    const auto options = zelforge::ParseBatchOptions(Args(f));
+    ASSERT_TRUE(options);
+    Gra gra;
+    ASSERT_TRUE(gra.LoadFrom(tools.path() + "/"));
+    zelforge::BatchIo io;
+    io.err = std::tmpfile();
+    const BatchExit status = zelforge::RunBatch(*options, gra, tools.path() + "/", "/", 2, io);
+    EXPECT_EQ(status, BatchExit::Failed) << ReadAll(io.err);
+    EXPECT_TRUE(Names(f.package).empty());
+}
+
+TEST(BatchCommand, SameBytesWithOneWorkerAndWithSeveral) {
+    BatchFolders f;
+    (void)forge_test::FillUsualSet(f);
+    Gra gra;
+    ASSERT_TRUE(gra.LoadFrom(ToolFolder()));
+    std::vector<std::vector<uint8_t>> data, lists;
+    for (int workers : {1, 3}) {
+        const std::string folder = f.root.File("pkg" + std::to_string(workers));
+        mkdir(folder.c_str(), 0755);
+        auto options = zelforge::ParseBatchOptions(
+            {"--auto", f.oldFolder, f.newFolder, folder + "/patch.exe", "--block-jpeg", "90"});
+        ASSERT_TRUE(options);
+        zelforge::BatchIo io;
+        io.out = std::tmpfile();
+        io.err = std::tmpfile();
+        ASSERT_EQ(zelforge::RunBatch(*options, gra, ToolFolder(), "/", workers, io), BatchExit::PackageMade);
+        std::fclose(io.out);
+        std::fclose(io.err);
+        data.push_back(testsupport::ReadFile(folder + "/zelfin.dat"));
+        lists.push_back(testsupport::ReadFile(folder + "/zelfin.ini"));
+    }
+    EXPECT_EQ(data[0], data[1]);
+    EXPECT_EQ(lists[0], lists[1]);
+}
+
+// Applied by the applier, the package turns every old picture into its
+// corrected version, everywhere, within what JPEG generations change.
+TEST(BatchCommand, AppliedPackageGivesEveryCorrectedPicture) {
+    BatchFolders f;
+    const forge_test::BatchSet set = forge_test::FillUsualSet(f);
+    const Captured c = RunCommand(Args(f, {"--no-backup"}));
+    ASSERT_EQ(c.status, 0) << c.err;
+
+    testsupport::TempDir target;
+    for (const std::string &name : Names(f.oldFolder))
+        testsupport::WriteFile(target.File(name), testsupport::ReadFile(f.oldFolder + "/" + name));
+    Gra applierGra;
+    platform::PictureHolder oldPicture, composite, block;
+    zelfin::RunState state;
+    const auto prompt = [&](const std::string &) { return target.path() + "/"; };
+    const zelfin::RunOutcome outcome =
+        zelfin::RunApplier(applierGra, f.package, prompt, {oldPicture, composite, block}, state);
+    ASSERT_TRUE(outcome.kind == zelfin::RunOutcome::Kind::Result);
+    ASSERT_TRUE(outcome.failure == zelfin::Failure::None);
+
+    for (size_t i = 0; i < set.changedNames.size(); ++i) {
+        const testsupport::Picture applied = zelfin_test::Decode(target.File(set.changedNames[i]));
+        const testsupport::Picture delivered = zelfin_test::Decode(set.correctedPaths[i]);
+        const testsupport::Picture &wanted = set.corrected[i];
+        // What one JPEG generation at the applier's quality does to it.
+        const testsupport::Picture generation =
+            testsupport::DecodeJpeg(testsupport::EncodeJpeg(wanted, 94, testsupport::Subsampling::k444));
+        ASSERT_EQ(applied.width, wanted.width);
+        // Tile by tile: a missed edit shows as one tile far off, which a mean
+        // over the whole picture would hide. Each tile of the result is as
+        // close to the intended picture as the delivered file, or one JPEG
+        // generation of it, is.
+        double worstExcess = 0;
+        for (int y = 0; y < wanted.height; y += 8)
+            for (int x = 0; x < wanted.width; x += 8) {
+                const double allowed = std::max(zelfin_test::RegionDiff(delivered, wanted, x, y, 8, 8),
+                                                zelfin_test::RegionDiff(generation, wanted, x, y, 8, 8));
+                worstExcess = std::max(worstExcess, zelfin_test::RegionDiff(applied, wanted, x, y, 8, 8) - allowed);
+            }
+        EXPECT_LE(worstExcess, kApplierGenerationTolerance) << set.changedNames[i];
+    }
+}
+
+}  // namespace

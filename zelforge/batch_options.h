@@ -1,0 +1,30 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelforge {
+
+// zelforge --auto OLD_DIR NEW_DIR DIST_FILE [--quality N] [--block-jpeg N]
+//          [--no-backup] [--title TEXT] [--lossless]
+struct BatchOptions {
+    std::string oldFolder;
+    std::string newFolder;
+    std::string distributionFile;
+    std::string quality;                   // header line 1, as typed; default 94
+    std::optional<std::string> blockJpeg;  // rectangles as JPEG at this quality; BMP without
+    bool backup = true;
+    std::string title;  // header line 0, UTF-8; default the settings dialog's prompt
+    bool lossless = false;
+};
+
+// args are the words after the program name, starting with "--auto".
+// Empty for anything else: a missing or extra folder argument, an unknown
+// option, an option without its value, an option given twice. The numbers
+// are checked later, with the settings dialog's own rules.
+[[nodiscard]] std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string> &args);
+
+// The usage text, both languages.
+[[nodiscard]] const char *BatchUsage();
+
+}  // namespace zelforge
