@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "package/package_files.h"
 #include "platform/cp932.h"
@@ -271,6 +275,47 @@ TEST(BatchCommand, AppliedPackageGivesEveryCorrectedPicture) {
             }
         EXPECT_LE(worstExcess, kApplierGenerationTolerance) << set.changedNames[i];
     }
+}
+
+// The program itself, started with no display of any kind in its
+// environment: a window program would abort (Qt finds no platform); the
+// batch command must decide before any Qt object exists.
+int RunProgramWithoutDisplay(const std::vector<std::string> &args, const std::string &errPath) {
+    const std::string program = testsupport::DistDir() + "/zelforge";
+    std::vector<std::string> environment{"PATH=/usr/bin:/bin", "HOME=/tmp", "LANG=C.UTF-8"};
+    for (const char *keep : {"TMPDIR", "XDG_RUNTIME_DIR"})
+        if (const char *value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
+    std::vector<char *> argv{const_cast<char *>(program.c_str())};
+    for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (std::string &entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(err, 2);
+        dup2(null, 1);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(BatchProgram, RunsWithNoDisplayAtAll) {
+    BatchFolders f;
+    (void)forge_test::FillUsualSet(f);
+    const std::string errPath = f.root.File("err.txt");
+    EXPECT_EQ(RunProgramWithoutDisplay(Args(f), errPath), 0) << testsupport::ReadFile(errPath).size();
+    EXPECT_EQ(Names(f.package), kMembers);
+    const std::vector<uint8_t> err = testsupport::ReadFile(errPath);
+    const std::string text(err.begin(), err.end());
+    EXPECT_NE(text.find("[4/5] d.jpg\n"), std::string::npos) << text;
+
+    EXPECT_EQ(RunProgramWithoutDisplay({"--auto", f.oldFolder}, errPath), 64);
 }
 
 }  // namespace
