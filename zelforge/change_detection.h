@@ -16,10 +16,12 @@ enum class NewPictureKind {
     Jpeg,      // a JPEG: re-saving noise on top, strongest along hard colour edges
 };
 
-// Re-saves rows of the old picture the way the new JPEG was saved (its
-// quantisation tables and chroma sampling) and decodes them again; null when
-// that is not possible. Given a band of whole rows whose top row is a
-// multiple of 32 in the picture.
+// Re-saves a piece of the old picture the way the new JPEG was saved (its
+// quantisation tables and chroma sampling) and decodes it again; null when
+// that is not possible. The piece's top-left corner lies on multiples of 32
+// in the picture, so it is cut into the same blocks as the whole was; only
+// pieces around candidate cells are re-saved, in tiles of 256 x 256 with a
+// margin of 32 all round.
 using ResaveBand = std::function<platform::BitmapPtr(const NvBitmap &band)>;
 
 // The measure. Pixels are compared as signed differences per channel

@@ -1,0 +1,133 @@
+// Change detection and the batch command against decoding, measured in the
+// same run through the same image library:
+//  1. detection of one 4000 x 3000 pair (after decoding) against decoding
+//     both pictures, with the corrected picture as a JPEG and as a BMP;
+//  2. the whole batch command (decode, detect, record, finish, on every
+//     core) against one thread decoding all of its pictures, for 8 pairs at
+//     4000 x 3000 and 50 pairs at 1920 x 1080.
+//
+//   build/bench/bench_forge [rounds]      (3 rounds unless given; best of them)
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "imagelib/gra.h"
+#include "platform/allocator.h"
+#include "tests/support/file_util.h"
+#include "tests/support/jpeg_codec.h"
+#include "tests/support/library_path.h"
+#include "tests/support/picture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/zelforge/detection_pictures.h"
+#include "zelforge/batch_options.h"
+#include "zelforge/batch_run.h"
+#include "zelforge/change_detection.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using testsupport::Picture;
+using testsupport::Rgb;
+using testsupport::Subsampling;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// A published picture and its correction: three edits of different kinds,
+// the corrected one saved as a q94 4:4:4 JPEG (what the library writes) or a BMP.
+struct PairFiles {
+    std::string oldPath;
+    std::string newPath;
+};
+
+PairFiles WritePair(const Gra &gra, const std::string &oldFolder, const std::string &newFolder, int index,
+                    int width, int height, bool newAsJpeg) {
+    const std::string name = "pic" + std::to_string(index);
+    PairFiles files{oldFolder + "/" + name + ".jpg", newFolder + "/" + name + (newAsJpeg ? ".jpg" : ".bmp")};
+    testsupport::WriteFile(files.oldPath, testsupport::EncodeJpeg(testsupport::MakePhotoLike(width, height, 100 + index),
+                                                                  90, Subsampling::k420));
+    platform::BitmapPtr decoded(gra.DecodePicture(files.oldPath));
+    Picture corrected = forge_test::FromBitmap(*decoded);
+    forge_test::Paint(corrected, {width / 10, height / 8, width / 12, height / 14}, Rgb(240, 240, 240));
+    forge_test::ShiftChannel(corrected, {width / 2, height / 2, width / 20, height / 20}, 16, -12);
+    forge_test::WriteStrokes(corrected, {width * 3 / 4, height * 3 / 4, 96, 12});
+    forge_test::SavePicture(corrected, {newAsJpeg, 94, Subsampling::k444}, files.newPath);
+    return files;
+}
+
+double DecodeSeconds(const Gra &gra, const std::vector<std::string> &paths) {
+    const Clock::time_point start = Clock::now();
+    for (const std::string &path : paths) platform::BitmapPtr picture(gra.DecodePicture(path));
+    return Seconds(start);
+}
+
+void DetectionAgainstDecoding(const Gra &gra, int rounds) {
+    for (bool jpeg : {true, false}) {
+        testsupport::TempDir oldDir, newDir;
+        const PairFiles files = WritePair(gra, oldDir.path(), newDir.path(), 0, 4000, 3000, jpeg);
+        platform::BitmapPtr oldPicture(gra.DecodePicture(files.oldPath));
+        platform::BitmapPtr newPicture(gra.DecodePicture(files.newPath));
+        double decode = 1e9, detect = 1e9;
+        size_t found = 0;
+        for (int r = 0; r < rounds; ++r) {
+            decode = std::min(decode, DecodeSeconds(gra, {files.oldPath, files.newPath}));
+            const Clock::time_point start = Clock::now();
+            found = zelforge::DetectChangesOfFile(gra, *oldPicture, *newPicture, files.newPath).size();
+            detect = std::min(detect, Seconds(start));
+        }
+        std::printf("detection 4000x3000, new as %-4s: %zu rectangles, detect %.1f ms, decode both %.1f ms, "
+                    "ratio %.3f (target <= 0.25)\n",
+                    jpeg ? "JPEG" : "BMP", found, detect * 1e3, decode * 1e3, detect / decode);
+    }
+}
+
+void BatchAgainstDecoding(const Gra &gra, int pairs, int width, int height, int rounds) {
+    testsupport::TempDir dir;
+    const std::string oldFolder = dir.File("old"), newFolder = dir.File("new"), pkg = dir.File("pkg");
+    for (const std::string &folder : {oldFolder, newFolder, pkg}) mkdir(folder.c_str(), 0755);
+    std::vector<std::string> all;
+    for (int i = 0; i < pairs; ++i) {
+        const PairFiles files = WritePair(gra, oldFolder, newFolder, i, width, height, true);
+        all.push_back(files.oldPath);
+        all.push_back(files.newPath);
+    }
+    const auto options = zelforge::ParseBatchOptions({"--auto", oldFolder, newFolder, pkg + "/patch.exe"});
+    const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    double decode = 1e9, batch = 1e9;
+    for (int r = 0; r < rounds; ++r) {
+        decode = std::min(decode, DecodeSeconds(gra, all));
+        zelforge::BatchIo io;
+        io.out = std::tmpfile();
+        io.err = std::tmpfile();
+        const Clock::time_point start = Clock::now();
+        const zelforge::BatchExit exit =
+            zelforge::RunBatch(*options, gra, testsupport::DistDir() + "/", "/", workers, io);
+        batch = std::min(batch, Seconds(start));
+        std::fclose(io.out);
+        std::fclose(io.err);
+        if (exit != zelforge::BatchExit::PackageMade) std::printf("  the batch failed\n");
+    }
+    std::printf("batch of %d pairs at %dx%d on %d workers: %.0f ms, one thread decoding the %d pictures %.0f ms, "
+                "ratio %.2f (target <= 1.2)\n",
+                pairs, width, height, workers, batch * 1e3, 2 * pairs, decode * 1e3, batch / decode);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    platform::KeepLargeBlocksForReuse();
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    Gra gra;
+    if (!gra.LoadFrom(testsupport::DistDir() + "/")) {
+        std::fprintf(stderr, "NVIEWLIB.DLL does not load from %s\n", testsupport::DistDir().c_str());
+        return 1;
+    }
+    DetectionAgainstDecoding(gra, rounds);
+    BatchAgainstDecoding(gra, 8, 4000, 3000, rounds);
+    BatchAgainstDecoding(gra, 50, 1920, 1080, rounds);
+    return 0;
+}
