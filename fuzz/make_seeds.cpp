@@ -51,14 +51,14 @@ void BmpSeeds() {
     } layouts[] = {
         {"bmp-1", {.bits = 1}},
         {"bmp-4", {.bits = 4}},
-        {"bmp-4-short-table", {.bits = 4, .colours_used = 5}},
+        {"bmp-4-short-table", {.bits = 4, .coloursUsed = 5}},
         {"bmp-8", {.bits = 8}},
         {"bmp-8-core", {.bits = 8, .header = 12}},
         {"bmp-16-555", {.bits = 16}},
         {"bmp-16-565", {.bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F, 0}}},
         {"bmp-16-4444-alpha", {.bits = 16, .header = 56, .compression = 6, .masks = {0x0F00, 0x00F0, 0x000F, 0xF000}}},
         {"bmp-24", {.bits = 24}},
-        {"bmp-24-top-down", {.bits = 24, .top_down = true}},
+        {"bmp-24-top-down", {.bits = 24, .topDown = true}},
         {"bmp-24-core", {.bits = 24, .header = 12}},
         {"bmp-24-v5", {.bits = 24, .header = 124}},
         {"bmp-32", {.bits = 32}},
@@ -67,7 +67,7 @@ void BmpSeeds() {
     };
     for (const auto &l : layouts) {
         if (l.layout.bits <= 8) {
-            const size_t n = l.layout.colours_used != 0 ? l.layout.colours_used : size_t{1} << l.layout.bits;
+            const size_t n = l.layout.coloursUsed != 0 ? l.layout.coloursUsed : size_t{1} << l.layout.bits;
             const std::vector<uint32_t> palette = Palette(n);
             Write(l.name, nvtest::MakeBmp(FromPalette(13, 7, palette), l.layout, palette));
         } else {
@@ -110,7 +110,7 @@ void JpegSeeds() {
 void PngSeeds() {
     const struct {
         const char *name;
-        int colour_type;
+        int colourType;
         int depth;
         bool interlaced;
     } kinds[] = {
@@ -124,18 +124,18 @@ void PngSeeds() {
         nvtest::PngLayout layout;
         layout.width = 9;
         layout.height = 5;
-        layout.colour_type = k.colour_type;
+        layout.colourType = k.colourType;
         layout.bit_depth = k.depth;
         layout.interlaced = k.interlaced;
-        const int channels = k.colour_type == PNG_COLOR_TYPE_RGB ? 3
-                             : k.colour_type == PNG_COLOR_TYPE_RGB_ALPHA ? 4
-                             : k.colour_type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+        const int channels = k.colourType == PNG_COLOR_TYPE_RGB ? 3
+                             : k.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                             : k.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
         const int top = (1 << k.depth) - 1;
         for (int i = 0; i < layout.width * layout.height * channels; ++i)
             layout.samples.push_back(static_cast<uint16_t>((i * 37) % (top + 1)));
-        if (k.colour_type == PNG_COLOR_TYPE_PALETTE) {
+        if (k.colourType == PNG_COLOR_TYPE_PALETTE) {
             layout.palette = Palette(16);
-            layout.palette_alpha = {0, 100, 255};
+            layout.paletteAlpha = {0, 100, 255};
         }
         Write(k.name, nvtest::MakePng(layout));
     }
@@ -153,12 +153,12 @@ void GifSeeds() {
     special.top = 1;
     special.interlaced = true;
     special.transparent = 3;
-    special.local_palette = Palette(4);
+    special.localPalette = Palette(4);
     for (uint8_t &i : special.indices) i &= 3;
     // giflib forgets (leaks) a local colour map when the next frame has
     // none, so the second frame brings its own.
     nvtest::GifFrameSpec second = frame;
-    second.local_palette = palette;
+    second.localPalette = palette;
     Write("gif-interlaced-transparent-two-frames", nvtest::MakeGif(12, 8, palette, {special, second}));
 }
 

@@ -27,8 +27,8 @@ public:
 
 private:
     RetainedPicture picture_;
-    bool have_metadata_ = false;
-    std::string metadata_path_;
+    bool haveMetadata_ = false;
+    std::string metadataPath_;
     JpegMetadata metadata_;
 };
 

@@ -59,13 +59,13 @@ bool ReplacementFile::Create(const std::string &target) {
     struct stat old;
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd_, old.st_mode & 07777);
     rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0) size_limit_ = limit.rlim_cur;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0) sizeLimit_ = limit.rlim_cur;
     return true;
 }
 
 bool ReplacementFile::Write(const void *data, size_t size) {
     if (fd_ < 0) return false;
-    if (size_limit_ != RLIM_INFINITY && written_ + size > size_limit_) {
+    if (sizeLimit_ != RLIM_INFINITY && written_ + size > sizeLimit_) {
         errno = EFBIG;
         return false;
     }

@@ -38,7 +38,7 @@ private:
     std::string temp_;
     int fd_ = -1;
     uint64_t written_ = 0;
-    rlim_t size_limit_ = RLIM_INFINITY;
+    rlim_t sizeLimit_ = RLIM_INFINITY;
     bool committed_ = false;
 };
 

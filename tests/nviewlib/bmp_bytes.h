@@ -13,8 +13,8 @@ struct BmpLayout {
     int header = 40;                    // information header size: 12, 40, 52, 56, 108, 124
     uint32_t compression = 0;           // 0 BI_RGB, 3 BI_BITFIELDS, 6 BI_ALPHABITFIELDS
     uint32_t masks[4] = {0, 0, 0, 0};   // red, green, blue, alpha; for bit fields
-    bool top_down = false;
-    uint32_t colours_used = 0;          // written as biClrUsed; 0 = the full table
+    bool topDown = false;
+    uint32_t coloursUsed = 0;          // written as biClrUsed; 0 = the full table
     uint8_t filler = 0;                 // unused byte of 32-bit BI_RGB pixels and row padding
 };
 
