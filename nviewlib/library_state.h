@@ -4,7 +4,7 @@
 
 #include "nviewlib/jpeg_metadata.h"
 #include "nviewlib/retained_picture.h"
-#include "platform/nv_bitmap.h"
+#include "nviewlib/nviewlib.h"
 
 namespace nviewlib {
 
