@@ -42,7 +42,7 @@ struct QualityCase {
     const char *name;
     int quality;
     int effective;     // after clamping to 1..100
-    int lumaSampling; // 1 = 4:4:4, 2 = 4:2:0
+    int lumaSampling;  // 1 = 4:4:4, 2 = 4:2:0
 };
 
 void PrintTo(const QualityCase &c, std::ostream *os) { *os << c.name; }
@@ -134,6 +134,26 @@ TEST_F(Save, ReplacesTheTargetKeepingItsPermissions) {
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"source.bmp", "target.jpg"}));
+}
+
+// The temporary file is named after the process. Whatever already holds that
+// name, a link to one of the user's files or a dangling one, is skipped:
+// neither followed, emptied nor removed.
+TEST_F(Save, TemporaryNameHeldByLinksIsSkipped) {
+    const Picture source = testsupport::MakePhotoLike(40, 30, 12);
+    LoadExact(source);
+    const std::string victim = Put("victim.jpg", Bytes{'k', 'e', 'e', 'p'});
+    const std::string stem = ".nvsave-" + std::to_string(static_cast<long>(getpid()));
+    ASSERT_EQ(symlink(victim.c_str(), dir.File(stem + ".tmp").c_str()), 0);
+    ASSERT_EQ(symlink(dir.File("nowhere").c_str(), dir.File(stem + "-1.tmp").c_str()), 0);
+    const std::string target = dir.File("target.jpg");
+
+    ASSERT_EQ(lib.Save(90, target), 1);
+    EXPECT_EQ(testsupport::ReadFile(victim), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(testsupport::FileExists(dir.File("nowhere")));
+    EXPECT_LT(testsupport::MeanAbsDiff(source, testsupport::DecodeJpeg(testsupport::ReadFile(target))), 3.0);
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{stem + "-1.tmp", stem + ".tmp", "source.bmp", "target.jpg",
+                                                    "victim.jpg"}));
 }
 
 TEST_F(Save, RelativePathGoesToTheCurrentFolder) {
