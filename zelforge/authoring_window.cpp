@@ -2,13 +2,11 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -21,7 +19,6 @@
 #include "finish_package.h"
 #include "imagelib/gra.h"
 #include "platform/errors.h"
-#include "platform/int_text.h"
 #include "platform/path.h"
 #include "platform/ui/bitmap_image.h"
 #include "platform/ui/directory_list_box.h"
@@ -31,7 +28,6 @@
 #include "platform/ui/simple_status_bar.h"
 #include "platform/ui/window_placement.h"
 #include "record_entry.h"
-#include "settings_dialog.h"
 #include "texts.h"
 #include "top_strip_layout.h"
 
@@ -238,12 +234,8 @@ void TForm1::Image1MouseDown(Qt::MouseButton button, int x, int y) {
 
 void TForm1::Button1Click() {
     Reporting([this] {
-        RecordSettings settings;
-        // The settings dialog accepted the difference quality; it is read
-        // again for every entry, as the dialog's controls hold it.
-        if (Form2 != nullptr && Form2->ChkJpegSave->isChecked())
-            settings.jpegQuality = platform::StrToInt(Form2->EdtQuality2->text().toStdString());
-        const RecordResult result = RecordEntry(vars_, Image1->Holder(), Image2->Holder(), settings, gra_, *this);
+        const RecordResult result =
+            RecordEntry(vars_, Image1->Holder(), Image2->Holder(), vars_.Recording, gra_, *this);
         switch (result.verdict) {
         case RecordVerdict::Recorded:
             Image1->PictureChanged();

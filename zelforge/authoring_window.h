@@ -26,8 +26,6 @@ class SimpleStatusBar;
 
 namespace zelforge {
 
-class TForm2;
-
 // The authoring window ("Zelforge"): the file list, folder list and drive box
 // to choose old JPEGs with, the log, OK, the image area and the instruction
 // line. It binds the image library while it is constructed.
@@ -41,8 +39,6 @@ public:
            QWidget *parent = nullptr);
 
     [[nodiscard]] bool LibraryBound() const { return libraryBound_; }
-    // The settings dialog, whose controls hold the settings of the package.
-    void SetSettingsDialog(TForm2 *form2) { Form2 = form2; }
 
     void AddLogLine(const std::string &utf8) override;
 
@@ -64,8 +60,6 @@ public:
     // Accepting or refusing dropped files for the whole window.
     void DragAcceptFiles(bool accept);
     void ApplyPhase(IntakePhase phase);
-
-    TForm2 *Form2 = nullptr;
 
     QWidget *ScrollBox2 = nullptr;
     platform::FileListBox *FileListBox1 = nullptr;

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "authoring_window.h"
 #include "platform/ui/up_down.h"
 #include "platform/ui/window_placement.h"
 #include "settings_check.h"
@@ -59,8 +58,8 @@ std::string Utf8(const QLineEdit *edit) { return edit->text().toStdString(); }
 
 }  // namespace
 
-TForm2::TForm2(AuthoringVars &vars, platform::Dialogs &dialogs, TForm1 &form1, QWidget *parent)
-    : QDialog(parent), vars_(vars), dialogs_(dialogs), form1_(form1) {
+TForm2::TForm2(AuthoringVars &vars, platform::Dialogs &dialogs, AuthoringLog &log, QWidget *parent)
+    : QDialog(parent), vars_(vars), dialogs_(dialogs), log_(log) {
     BuildDesign();
 }
 
@@ -162,7 +161,7 @@ void TForm2::Button2Click() {
     }
     // The file list has made the folder it shows the current one.
     const std::string currentFolder = QFile::encodeName(QDir::currentPath()).toStdString();
-    if (StartPackage(check.settings, vars_, form1_, currentFolder) != StartResult::Started) {
+    if (StartPackage(check.settings, vars_, log_, currentFolder) != StartResult::Started) {
         dialogs_.MessageBox(this, EdtExe->text() + QString::fromUtf8(texts::kCannotCreateSuffix),
                             QString::fromUtf8(texts::kErrorCaption), platform::kMbOkStop);
         return;

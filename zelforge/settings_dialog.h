@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+#include "authoring_log.h"
 #include "authoring_vars.h"
 #include "platform/ui/dialogs.h"
 
@@ -15,14 +16,13 @@ class UpDown;
 
 namespace zelforge {
 
-class TForm1;
-
-// The package settings dialog ("新規"). It stays in existence, hidden, after
-// it closes: its controls are where the later steps read the settings from.
+// The package settings dialog ("新規"). Its OK checks the settings and starts
+// the package; what it accepted is kept in AuthoringVars from then on. log
+// receives the package folder's line (the authoring window's log).
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
-    TForm2(AuthoringVars &vars, platform::Dialogs &dialogs, TForm1 &form1, QWidget *parent = nullptr);
+    TForm2(AuthoringVars &vars, platform::Dialogs &dialogs, AuthoringLog &log, QWidget *parent = nullptr);
 
     // Runs the dialog modally; returns once it has closed, accepted or not.
     void FormCreate();
@@ -64,7 +64,7 @@ private:
 
     AuthoringVars &vars_;
     platform::Dialogs &dialogs_;
-    TForm1 &form1_;
+    AuthoringLog &log_;
 };
 
 }  // namespace zelforge

@@ -1,7 +1,6 @@
 #include "authoring_scene.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
@@ -36,7 +35,6 @@ AuthoringScene::AuthoringScene(const std::string &toolFolder, const std::string 
     form1 = std::make_unique<zelforge::TForm1>(vars, dialogs, gra, toolFolder);
     if (!form1->LibraryBound()) throw std::runtime_error("no library in " + toolFolder);
     form2 = std::make_unique<zelforge::TForm2>(vars, dialogs, *form1);
-    form1->SetSettingsDialog(form2.get());
     form2->show();
     form2->EdtExe->setText(QString::fromStdString(package + distributionName));
     QTest::mouseClick(form2->Button2, Qt::LeftButton);
@@ -50,12 +48,9 @@ AuthoringScene::~AuthoringScene() {
     form1.reset();
 }
 
-void AuthoringScene::RecordAsJpeg(int quality) {
-    form2->ChkJpegSave->setChecked(true);
-    form2->EdtQuality2->setText(QString::number(quality));
-}
+void AuthoringScene::RecordAsJpeg(int quality) { vars.Recording.jpegQuality = quality; }
 
-void AuthoringScene::RecordAsBmp() { form2->ChkJpegSave->setChecked(false); }
+void AuthoringScene::RecordAsBmp() { vars.Recording.jpegQuality.reset(); }
 
 void AuthoringScene::StartMarking(const std::string &oldName, const QImage &update) {
     // Another item first, so that choosing oldName is a change even when it

@@ -36,7 +36,8 @@ public:
     std::unique_ptr<zelforge::TForm1> form1;
     std::unique_ptr<zelforge::TForm2> form2;
 
-    // The settings dialog's JPEG recording, as if set before its OK.
+    // How rectangles are recorded from now on, as the settings dialog's OK
+    // would have fixed it (the dialog's own part is checked in its tests).
     void RecordAsJpeg(int quality);
     void RecordAsBmp();
 

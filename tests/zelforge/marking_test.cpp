@@ -192,8 +192,10 @@ private slots:
         QVERIFY(!s.form1->Image1->Holder().HasPicture());
         QVERIFY(!s.form1->Button1->isEnabled());
         QCOMPARE(s.vars.X1, 10);
-        QCOMPARE(s.vars.X2, 20);  // the width, not a corner
-        QCOMPARE(s.vars.Y2, 20);  // the height
+        QCOMPARE(s.vars.X2, 30);  // still the corner
+        QCOMPARE(s.vars.Y2, 40);
+        QCOMPARE(s.vars.RecordedWidth, 20);
+        QCOMPARE(s.vars.RecordedHeight, 20);
     }
 };
 

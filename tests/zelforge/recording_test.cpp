@@ -97,8 +97,8 @@ void ExpectEntryRecorded(const AuthoringScene &s, int w, int h) {
     QCOMPARE(f.StatusBar1->SimpleText(), QString::fromUtf8(texts::kNextFileText));
     QCOMPARE(s.form1->Image2->Holder().Width(), w);
     QCOMPARE(s.form1->Image2->Holder().Height(), h);
-    QCOMPARE(s.vars.X2, w);
-    QCOMPARE(s.vars.Y2, h);
+    QCOMPARE(s.vars.RecordedWidth, w);
+    QCOMPARE(s.vars.RecordedHeight, h);
     // The working file is gone; only the data file was there before.
     QCOMPARE(s.PackageNames(), std::vector<std::string>{"zelfin.dat"});
 }

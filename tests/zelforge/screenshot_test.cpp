@@ -55,7 +55,6 @@ private slots:
         AuthoringVars vars;
         TForm1 form1(vars, dialogs, gra, forge_test::LibraryFolder());
         TForm2 form2(vars, dialogs, form1);
-        form1.SetSettingsDialog(&form2);
         form2.EdtExe->setText(QString::fromStdString(sample + "/package/patch.exe"));
         form2.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form2));

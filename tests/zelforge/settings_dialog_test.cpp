@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <optional>
 
 #include "forge_fixture.h"
 #include "imagelib/gra.h"
@@ -33,7 +34,6 @@ struct Scene {
     TForm2 form2{vars, dialogs, form1};
 
     Scene() {
-        form1.SetSettingsDialog(&form2);
         vars.SettingsAccepted = false;
         form2.show();
     }
@@ -126,6 +126,38 @@ private slots:
                                               "94", "0", "none", "none", "none"};
         QCOMPARE(s.vars.ControlList.Count(), 6);
         for (int i = 0; i < 6; ++i) QCOMPARE(s.vars.ControlList[i], header[i]);
+    }
+
+    // What OK accepted is a value in the authoring state; the dialog's
+    // controls changed afterwards (it stays in existence, hidden) change
+    // nothing.
+    void acceptedRecordingIsKeptInTheState_data() {
+        QTest::addColumn<bool>("jpegSave");
+        QTest::addColumn<QString>("quality2");
+        QTest::addColumn<int>("expected");  // -1: recorded as BMP
+        QTest::newRow("JPEG at 70") << true << "70" << 70;
+        QTest::newRow("JPEG at 1") << true << "1" << 1;
+        QTest::newRow("JPEG quality with blanks") << true << " 100" << 100;
+        QTest::newRow("BMP, a quality typed") << false << "55" << -1;
+    }
+
+    void acceptedRecordingIsKeptInTheState() {
+        QFETCH(bool, jpegSave);
+        QFETCH(QString, quality2);
+        QFETCH(int, expected);
+        Scene s;
+        s.form2.ChkJpegSave->setChecked(true);
+        s.form2.EdtQuality2->setText(quality2);
+        s.form2.ChkJpegSave->setChecked(jpegSave);
+        s.form2.EdtExe->setText(QString::fromStdString(s.Exe()));
+        s.Ok();
+        QVERIFY(s.vars.SettingsAccepted);
+        const std::optional<int32_t> want = expected < 0 ? std::nullopt : std::optional<int32_t>(expected);
+        QCOMPARE(s.vars.Recording.jpegQuality, want);
+
+        s.form2.ChkJpegSave->setChecked(!jpegSave);
+        s.form2.EdtQuality2->setText(QStringLiteral("3"));
+        QCOMPARE(s.vars.Recording.jpegQuality, want);
     }
 
     void existingDataFileIsEmptied() {
