@@ -36,8 +36,8 @@ AuthoringScene::AuthoringScene(const std::string &toolFolder, const std::string 
     if (!form1->LibraryBound()) throw std::runtime_error("no library in " + toolFolder);
     form2 = std::make_unique<zelforge::TForm2>(vars, dialogs, *form1);
     form2->show();
-    form2->EdtExe->setText(QString::fromStdString(package + distributionName));
-    QTest::mouseClick(form2->Button2, Qt::LeftButton);
+    form2->distributionFileEdit->setText(QString::fromStdString(package + distributionName));
+    QTest::mouseClick(form2->okButton, Qt::LeftButton);
     if (!vars.SettingsAccepted) throw std::runtime_error("the package did not start");
     form1->show();
 }
@@ -57,16 +57,16 @@ void AuthoringScene::StartMarking(const std::string &oldName, const QImage &upda
     // is the item selected last.
     const QString name = QString::fromStdString(oldName);
     const QString other = name == QLatin1String("other.jpg") ? QStringLiteral("old.jpg") : QStringLiteral("other.jpg");
-    QVERIFY(form1->FileListBox1->SelectName(other));
-    QVERIFY(form1->FileListBox1->SelectName(name));
+    QVERIFY(form1->fileList->SelectName(other));
+    QVERIFY(form1->fileList->SelectName(name));
     QGuiApplication::clipboard()->setImage(update);
-    form1->Paste1->trigger();
+    form1->pasteAction->trigger();
     QCOMPARE(vars.AuthoringState, zelforge::AuthoringMode::Marking);
 }
 
 void AuthoringScene::Press(Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers modifiers) {
     // Built by hand: QTest takes a press at (0, 0) for one at the centre.
-    QWidget *image = form1->Image1;
+    QWidget *image = form1->shownImage;
     const QPointF local(at), global(image->mapToGlobal(at));
     QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, modifiers);
     QApplication::sendEvent(image, &press);
@@ -79,7 +79,7 @@ void AuthoringScene::Mark(QPoint topLeft, QPoint bottomRight) {
     Press(Qt::RightButton, bottomRight);
 }
 
-void AuthoringScene::Ok() { QTest::mouseClick(form1->Button1, Qt::LeftButton); }
+void AuthoringScene::Ok() { QTest::mouseClick(form1->okButton, Qt::LeftButton); }
 
 std::vector<std::string> AuthoringScene::PackageNames() const {
     std::vector<std::string> names;

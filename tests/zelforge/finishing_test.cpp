@@ -75,7 +75,7 @@ private slots:
         s.dialogs.onMessage = [&](const testsupport::ScriptedDialogs::Message &m) {
             if (m.caption == QStringLiteral("完了")) folderOpenedBeforeMessage = !s.dialogs.openedFolders.empty();
         };
-        s.form1->Finish1->trigger();
+        s.form1->finishAction->trigger();
 
         QCOMPARE(s.dialogs.messages.size(), 2u);
         ExpectQuestion(s.dialogs.messages[0], kFinishQuestion, 33);
@@ -122,7 +122,7 @@ private slots:
         AuthoringScene s;
         RecordOne(s, "old.jpg", 3);
         s.dialogs.messageAnswers = {platform::kIdCancel};
-        s.form1->Finish1->trigger();
+        s.form1->finishAction->trigger();
         QCOMPARE(s.dialogs.messages.size(), 1u);
         ExpectQuestion(s.dialogs.messages[0], kFinishQuestion, 33);
         QVERIFY(s.dialogs.openedFolders.isEmpty());
@@ -160,7 +160,7 @@ private slots:
             to = s.package + "NVIEWLIB.DLL";
         }
         if (kind == 2) std::filesystem::create_directory(exe);
-        s.form1->Finish1->trigger();
+        s.form1->finishAction->trigger();
 
         QCOMPARE(s.dialogs.messages.size(), 2u);
         QCOMPARE(s.dialogs.messages[1].text,
@@ -192,7 +192,7 @@ private slots:
         AuthoringScene s;
         RecordOne(s, "old.jpg", 6);
         std::filesystem::create_directory(s.PackageFile("zelfin.ini"));
-        s.form1->Finish1->trigger();
+        s.form1->finishAction->trigger();
         QCOMPARE(s.dialogs.messages.size(), 2u);
         QCOMPARE(s.dialogs.messages[1].text,
                  QString::fromStdString("ﾌｧｲﾙ " + s.package + "zelfin.ini を作成できません."));
@@ -210,11 +210,11 @@ private slots:
         std::filesystem::remove(s.PackageFile("zelfin.ini"));
 
         if (thenCancel) {
-            s.form1->N3->trigger();
+            s.form1->cancelAction->trigger();
             ExpectQuestion(s.dialogs.messages.back(), kCancelQuestion, 36);
             QVERIFY(s.PackageNames().empty());
         } else {
-            s.form1->Finish1->trigger();
+            s.form1->finishAction->trigger();
             QCOMPARE(s.dialogs.messages.back().caption, QStringLiteral("完了"));
             QCOMPARE(FileBytes(s.PackageFile("zelfin.ini")), s.vars.ControlList.Text());
             QCOMPARE(s.vars.ControlList.Count(), 18);
@@ -243,7 +243,7 @@ private slots:
         if (closeBox)
             s.form1->close();
         else
-            s.form1->N3->trigger();
+            s.form1->cancelAction->trigger();
         QCOMPARE(s.dialogs.messages.size(), 1u);
         ExpectQuestion(s.dialogs.messages[0], kCancelQuestion, 36);
         QVERIFY(s.dialogs.openedFolders.isEmpty());

@@ -53,7 +53,7 @@ PixelSet MarkerPixels(std::optional<QPoint> topLeft, std::optional<QPoint> botto
 // The shown picture must be the clean update image with exactly the marker
 // pixels red.
 void ExpectShown(const AuthoringScene &s, const QImage &update, const PixelSet &markers) {
-    const NvBitmap *shown = s.form1->Image1->Holder().Picture();
+    const NvBitmap *shown = s.form1->shownImage->Holder().Picture();
     QVERIFY(shown != nullptr);
     QCOMPARE(shown->width, kWidth);
     QCOMPARE(shown->height, kHeight);
@@ -71,7 +71,7 @@ void ExpectShown(const AuthoringScene &s, const QImage &update, const PixelSet &
 
 void Apply(AuthoringScene &s, const Press &p) {
     if (p.doubleClick)
-        QTest::mouseDClick(s.form1->Image1, p.button, p.modifiers, p.at);
+        QTest::mouseDClick(s.form1->shownImage, p.button, p.modifiers, p.at);
     else
         s.Press(p.button, p.at, p.modifiers);
 }
@@ -140,14 +140,14 @@ private slots:
             s.StartMarking("old.jpg", update);
             for (const Press &p : c.presses) Apply(s, p);
             ExpectShown(s, update, MarkerPixels(c.topLeft, c.bottomRight));
-            QCOMPARE(s.form1->Button1->isEnabled(), c.ok);
+            QCOMPARE(s.form1->okButton->isEnabled(), c.ok);
             QCOMPARE(s.vars.X1, c.topLeft ? c.topLeft->x() : -1);
             QCOMPARE(s.vars.X2, c.bottomRight ? c.bottomRight->x() : -1);
             if (c.topLeft) QCOMPARE(s.vars.Y1, c.topLeft->y());
             if (c.bottomRight) QCOMPARE(s.vars.Y2, c.bottomRight->y());
             QCOMPARE(s.vars.AuthoringState, AuthoringMode::Marking);
             // The update image itself never carries a marker.
-            const NvBitmap *clean = s.form1->Image2->Holder().Picture();
+            const NvBitmap *clean = s.form1->updateImage->Holder().Picture();
             for (int y = 0; y < kHeight; ++y)
                 for (int x = 0; x < kWidth; ++x)
                     QCOMPARE(clean->pixels[y * kWidth + x], update.pixel(x, y) & 0xFFFFFFu);
@@ -161,27 +161,27 @@ private slots:
         const int32_t y1 = s.vars.Y1, y2 = s.vars.Y2;
         auto pressAll = [&] {
             for (Qt::MouseButton b : {L, R, M}) s.Press(b, QPoint(10 + static_cast<int>(b), 20));
-            QTest::mouseDClick(s.form1->Image1, L, Qt::NoModifier, QPoint(3, 3));
+            QTest::mouseDClick(s.form1->shownImage, L, Qt::NoModifier, QPoint(3, 3));
         };
 
         // Nothing selected: no picture at all.
         s.vars.X1 = s.vars.X2 = 77;
         pressAll();
-        QVERIFY(!s.form1->Image1->Holder().HasPicture());
+        QVERIFY(!s.form1->shownImage->Holder().HasPicture());
         QCOMPARE(s.vars.X1, 77);
         QCOMPARE(s.vars.X2, 77);
 
         // The old picture shown, no update image yet.
-        QVERIFY(s.form1->FileListBox1->SelectName(QStringLiteral("old.jpg")));
+        QVERIFY(s.form1->fileList->SelectName(QStringLiteral("old.jpg")));
         platform::BitmapPtr old(s.gra.LoadPicture(s.work.File("old.jpg"), 0));
         pressAll();
-        const NvBitmap *shown = s.form1->Image1->Holder().Picture();
+        const NvBitmap *shown = s.form1->shownImage->Holder().Picture();
         QVERIFY(shown != nullptr);
         QVERIFY(std::equal(shown->pixels, shown->pixels + kWidth * kHeight, old->pixels));
         QCOMPARE(s.vars.X1, 77);
         QCOMPARE(s.vars.Y1, y1);
         QCOMPARE(s.vars.Y2, y2);
-        QVERIFY(!s.form1->Button1->isEnabled());
+        QVERIFY(!s.form1->okButton->isEnabled());
 
         // Right after OK.
         s.StartMarking("old.jpg", forge_test::PhotoImage(kWidth, kHeight, 8));
@@ -189,8 +189,8 @@ private slots:
         s.Ok();
         QCOMPARE(s.vars.AuthoringState, AuthoringMode::Selecting);
         pressAll();
-        QVERIFY(!s.form1->Image1->Holder().HasPicture());
-        QVERIFY(!s.form1->Button1->isEnabled());
+        QVERIFY(!s.form1->shownImage->Holder().HasPicture());
+        QVERIFY(!s.form1->okButton->isEnabled());
         QCOMPARE(s.vars.X1, 10);
         QCOMPARE(s.vars.X2, 30);  // still the corner
         QCOMPARE(s.vars.Y2, 40);

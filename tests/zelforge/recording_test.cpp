@@ -90,20 +90,20 @@ void ExpectBmpOf(const std::string &bmp, const QImage &update, int x, int y, int
 void ExpectEntryRecorded(const AuthoringScene &s, int w, int h) {
     const TForm1 &f = *s.form1;
     QCOMPARE(s.vars.AuthoringState, AuthoringMode::Selecting);
-    QVERIFY(!f.Image1->Holder().HasPicture());
-    QVERIFY(!f.Button1->isEnabled());
-    QVERIFY(!f.Paste1->isEnabled());
+    QVERIFY(!f.shownImage->Holder().HasPicture());
+    QVERIFY(!f.okButton->isEnabled());
+    QVERIFY(!f.pasteAction->isEnabled());
     QVERIFY(!f.acceptDrops());
-    QCOMPARE(f.StatusBar1->SimpleText(), QString::fromUtf8(texts::kNextFileText));
-    QCOMPARE(s.form1->Image2->Holder().Width(), w);
-    QCOMPARE(s.form1->Image2->Holder().Height(), h);
+    QCOMPARE(f.instructionLine->SimpleText(), QString::fromUtf8(texts::kNextFileText));
+    QCOMPARE(s.form1->updateImage->Holder().Width(), w);
+    QCOMPARE(s.form1->updateImage->Holder().Height(), h);
     QCOMPARE(s.vars.RecordedWidth, w);
     QCOMPARE(s.vars.RecordedHeight, h);
     // The working file is gone; only the data file was there before.
     QCOMPARE(s.PackageNames(), std::vector<std::string>{"zelfin.dat"});
 }
 
-QString LastLogLine(const AuthoringScene &s) { return s.form1->Memo1->toPlainText().split(QLatin1Char('\n')).last(); }
+QString LastLogLine(const AuthoringScene &s) { return s.form1->logView->toPlainText().split(QLatin1Char('\n')).last(); }
 
 std::string Size(const std::string &path) { return std::to_string(FileBytes(path).size()); }
 
@@ -127,8 +127,8 @@ struct Observed {
     explicit Observed(const AuthoringScene &s)
         : data(FileBytes(s.PackageFile("zelfin.dat"))), lines(AllLines(s.vars)), entry(s.vars.EntryNumber),
           offset(s.vars.DataOffset), x1(s.vars.X1), y1(s.vars.Y1), x2(s.vars.X2), y2(s.vars.Y2),
-          mode(s.vars.AuthoringState), ok(s.form1->Button1->isEnabled()), log(s.form1->Memo1->toPlainText()),
-          shown(Pixels(s.form1->Image1->Holder())), clean(Pixels(s.form1->Image2->Holder())),
+          mode(s.vars.AuthoringState), ok(s.form1->okButton->isEnabled()), log(s.form1->logView->toPlainText()),
+          shown(Pixels(s.form1->shownImage->Holder())), clean(Pixels(s.form1->updateImage->Holder())),
           names(s.PackageNames()) {}
 };
 
@@ -174,7 +174,7 @@ private slots:
         const QImage first = forge_test::PhotoImage(64, 48, 11);
         s.StartMarking("old.jpg", first);
         s.Mark({10, 20}, {11, 21});
-        QVERIFY(s.form1->Button1->isEnabled());
+        QVERIFY(s.form1->okButton->isEnabled());
         s.Ok();
         QVERIFY(s.dialogs.messages.empty());
         QCOMPARE(LastLogLine(s), QStringLiteral("1:old.jpgを追加"));

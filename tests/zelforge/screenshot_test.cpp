@@ -55,21 +55,21 @@ private slots:
         AuthoringVars vars;
         TForm1 form1(vars, dialogs, gra, forge_test::LibraryFolder());
         TForm2 form2(vars, dialogs, form1);
-        form2.EdtExe->setText(QString::fromStdString(sample + "/package/patch.exe"));
+        form2.distributionFileEdit->setText(QString::fromStdString(sample + "/package/patch.exe"));
         form2.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form2));
         const QImage settings = form2.grab().toImage();
         QVERIFY(LooksRendered(settings));
         Save(settings, "zelforge-settings.png");
 
-        QTest::mouseClick(form2.Button2, Qt::LeftButton);
+        QTest::mouseClick(form2.okButton, Qt::LeftButton);
         QVERIFY(vars.SettingsAccepted);
         form1.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form1));
-        QVERIFY(form1.FileListBox1->SelectName(QStringLiteral("harbour.jpg")));
+        QVERIFY(form1.fileList->SelectName(QStringLiteral("harbour.jpg")));
         form1.WMDropFiles(sample + "/corrected/harbour.jpg");
         QCOMPARE(vars.AuthoringState, AuthoringMode::Marking);
-        QTRY_VERIFY(form1.ScrollBox1->verticalScrollBar()->isVisible());
+        QTRY_VERIFY(form1.imageArea->verticalScrollBar()->isVisible());
         const QImage authoring = form1.grab().toImage();
         QVERIFY(LooksRendered(authoring));
         Save(authoring, "zelforge-authoring.png");
