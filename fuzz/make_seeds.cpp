@@ -125,7 +125,7 @@ void PngSeeds() {
         layout.width = 9;
         layout.height = 5;
         layout.colourType = k.colourType;
-        layout.bit_depth = k.depth;
+        layout.bitDepth = k.depth;
         layout.interlaced = k.interlaced;
         const int channels = k.colourType == PNG_COLOR_TYPE_RGB ? 3
                              : k.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4

@@ -214,7 +214,7 @@ TEST_F(LibraryTest, NonFilesGiveNull) {
 
 struct ContentCase {
     const char *name;
-    const char *file_name;
+    const char *fileName;
     std::function<Bytes()> make;
     bool isJpeg;
     bool isGif;
@@ -234,7 +234,7 @@ class ByContent : public LibraryTest, public ::testing::WithParamInterface<Conte
 
 TEST_P(ByContent, FormatComesFromTheBytesNotTheName) {
     const ContentCase &c = GetParam();
-    const std::string path = Put(c.file_name, c.make());
+    const std::string path = Put(c.fileName, c.make());
     const auto decoded = Decode(path);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->width, 48);

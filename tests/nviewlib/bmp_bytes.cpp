@@ -57,12 +57,12 @@ std::vector<uint8_t> MakeBmp(const Picture &pic, const BmpLayout &layout, const 
     if (layout.header == 40 && fields) extraMasks = layout.compression == 6 ? 16 : 12;
     const size_t offset = 14 + layout.header + extraMasks + tableEntries * entrySize;
     const size_t stride = (static_cast<size_t>(pic.width) * layout.bits + 31) / 32 * 4;
-    const size_t image_size = stride * pic.height;
+    const size_t imageSize = stride * pic.height;
 
     std::vector<uint8_t> b;
     b.push_back('B');
     b.push_back('M');
-    Append32(b, static_cast<uint32_t>(offset + image_size));
+    Append32(b, static_cast<uint32_t>(offset + imageSize));
     Append32(b, 0);
     Append32(b, static_cast<uint32_t>(offset));
     if (core) {
@@ -78,7 +78,7 @@ std::vector<uint8_t> MakeBmp(const Picture &pic, const BmpLayout &layout, const 
         Append16(b, 1);
         Append16(b, static_cast<uint32_t>(layout.bits));
         Append32(b, layout.compression);
-        Append32(b, static_cast<uint32_t>(image_size));
+        Append32(b, static_cast<uint32_t>(imageSize));
         Append32(b, 2835);
         Append32(b, 2835);
         Append32(b, layout.coloursUsed);

@@ -35,17 +35,17 @@ int Channels(int colourType) {
 std::vector<uint8_t> PackRow(const PngLayout &layout, int y) {
     const int channels = Channels(layout.colourType);
     const size_t perRow = static_cast<size_t>(layout.width) * channels;
-    std::vector<uint8_t> row((perRow * layout.bit_depth + 7) / 8, 0);
+    std::vector<uint8_t> row((perRow * layout.bitDepth + 7) / 8, 0);
     for (size_t i = 0; i < perRow; ++i) {
         const uint16_t v = layout.samples[static_cast<size_t>(y) * perRow + i];
-        if (layout.bit_depth == 16) {
+        if (layout.bitDepth == 16) {
             row[2 * i] = static_cast<uint8_t>(v >> 8);
             row[2 * i + 1] = static_cast<uint8_t>(v);
-        } else if (layout.bit_depth == 8) {
+        } else if (layout.bitDepth == 8) {
             row[i] = static_cast<uint8_t>(v);
         } else {
-            const size_t bit = i * layout.bit_depth;
-            row[bit / 8] = static_cast<uint8_t>(row[bit / 8] | (v << (8 - layout.bit_depth - bit % 8)));
+            const size_t bit = i * layout.bitDepth;
+            row[bit / 8] = static_cast<uint8_t>(row[bit / 8] | (v << (8 - layout.bitDepth - bit % 8)));
         }
     }
     return row;
@@ -80,7 +80,7 @@ std::vector<uint8_t> MakePng(const PngLayout &layout) {
     }
     png_set_write_fn(png, &out, AppendPng, NoFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width), static_cast<png_uint_32>(layout.height),
-                 layout.bit_depth, layout.colourType, layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 layout.bitDepth, layout.colourType, layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
     for (uint32_t c : layout.palette)

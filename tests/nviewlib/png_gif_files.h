@@ -11,7 +11,7 @@ struct PngLayout {
     int width = 0;
     int height = 0;
     int colourType = 0;  // PNG_COLOR_TYPE_*
-    int bit_depth = 8;
+    int bitDepth = 8;
     bool interlaced = false;
     std::vector<uint16_t> samples;
     std::vector<uint32_t> palette;       // 0x00RRGGBB, for palette images

@@ -63,7 +63,7 @@ std::pair<PngLayout, Picture> MakePngCase(const PngCase &c) {
     layout.width = width;
     layout.height = height;
     layout.colourType = c.colourType;
-    layout.bit_depth = c.depth;
+    layout.bitDepth = c.depth;
     layout.interlaced = c.interlaced;
     const int top = (1 << c.depth) - 1;
     // Samples of 16 bits get low-byte noise, so that keeping only the high
