@@ -9,8 +9,8 @@
 #include <png.h>
 
 #include "package_targets.h"
-#include "tests/nviewlib/bmp_bytes.h"
-#include "tests/nviewlib/png_gif_files.h"
+#include "tests/support/bmp_bytes.h"
+#include "tests/support/png_gif_files.h"
 #include "tests/support/jpeg_codec.h"
 #include "tests/support/picture.h"
 
@@ -43,7 +43,7 @@ Picture FromPalette(int w, int h, const std::vector<uint32_t> &palette) {
 }
 
 void BmpSeeds() {
-    using nvtest::BmpLayout;
+    using testsupport::BmpLayout;
     const Picture colour = testsupport::MakePhotoLike(13, 7, 1);
     const struct {
         const char *name;
@@ -69,9 +69,9 @@ void BmpSeeds() {
         if (l.layout.bits <= 8) {
             const size_t n = l.layout.coloursUsed != 0 ? l.layout.coloursUsed : size_t{1} << l.layout.bits;
             const std::vector<uint32_t> palette = Palette(n);
-            Write(l.name, nvtest::MakeBmp(FromPalette(13, 7, palette), l.layout, palette));
+            Write(l.name, testsupport::MakeBmp(FromPalette(13, 7, palette), l.layout, palette));
         } else {
-            Write(l.name, nvtest::MakeBmp(colour, l.layout));
+            Write(l.name, testsupport::MakeBmp(colour, l.layout));
         }
     }
 }
@@ -121,7 +121,7 @@ void PngSeeds() {
         {"png-palette4-trns", PNG_COLOR_TYPE_PALETTE, 4, false},
     };
     for (const auto &k : kinds) {
-        nvtest::PngLayout layout;
+        testsupport::PngLayout layout;
         layout.width = 9;
         layout.height = 5;
         layout.colourType = k.colourType;
@@ -137,18 +137,18 @@ void PngSeeds() {
             layout.palette = Palette(16);
             layout.paletteAlpha = {0, 100, 255};
         }
-        Write(k.name, nvtest::MakePng(layout));
+        Write(k.name, testsupport::MakePng(layout));
     }
 }
 
 void GifSeeds() {
     const std::vector<uint32_t> palette = Palette(8);
-    nvtest::GifFrameSpec frame;
+    testsupport::GifFrameSpec frame;
     frame.width = 10;
     frame.height = 6;
     for (int i = 0; i < 60; ++i) frame.indices.push_back(static_cast<uint8_t>(i % 8));
-    Write("gif-plain", nvtest::MakeGif(10, 6, palette, {frame}));
-    nvtest::GifFrameSpec special = frame;
+    Write("gif-plain", testsupport::MakeGif(10, 6, palette, {frame}));
+    testsupport::GifFrameSpec special = frame;
     special.left = 2;
     special.top = 1;
     special.interlaced = true;
@@ -157,9 +157,9 @@ void GifSeeds() {
     for (uint8_t &i : special.indices) i &= 3;
     // giflib forgets (leaks) a local colour map when the next frame has
     // none, so the second frame brings its own.
-    nvtest::GifFrameSpec second = frame;
+    testsupport::GifFrameSpec second = frame;
     second.localPalette = palette;
-    Write("gif-interlaced-transparent-two-frames", nvtest::MakeGif(12, 8, palette, {special, second}));
+    Write("gif-interlaced-transparent-two-frames", testsupport::MakeGif(12, 8, palette, {special, second}));
 }
 
 // One entry's six lines and its scrambled blob, appended to a package.
@@ -188,12 +188,12 @@ struct SeedPackage {
 };
 
 std::vector<uint8_t> BmpBlob(int w, int h, uint32_t seed) {
-    return nvtest::MakeBmp(testsupport::MakePhotoLike(w, h, seed), nvtest::BmpLayout{});
+    return testsupport::MakeBmp(testsupport::MakePhotoLike(w, h, seed), testsupport::BmpLayout{});
 }
 
 std::vector<uint8_t> PaletteBmpBlob(int w, int h) {
     const std::vector<uint32_t> palette = Palette(256);
-    return nvtest::MakeBmp(FromPalette(w, h, palette), nvtest::BmpLayout{.bits = 8}, palette);
+    return testsupport::MakeBmp(FromPalette(w, h, palette), testsupport::BmpLayout{.bits = 8}, palette);
 }
 
 std::vector<uint8_t> JpegBlob(int w, int h, uint32_t seed) {

@@ -8,13 +8,20 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "tests/nviewlib/bmp_bytes.h"
 #include "tests/nviewlib/library_test.h"
-#include "tests/nviewlib/png_gif_files.h"
+#include "tests/support/bmp_bytes.h"
 #include "tests/support/jpeg_codec.h"
+#include "tests/support/png_gif_files.h"
 
 namespace nvtest {
 namespace {
+
+using testsupport::BmpLayout;
+using testsupport::GifFrameSpec;
+using testsupport::MakeBmp;
+using testsupport::MakeGif;
+using testsupport::MakePng;
+using testsupport::PngLayout;
 
 using Bytes = std::vector<uint8_t>;
 using testsupport::Picture;

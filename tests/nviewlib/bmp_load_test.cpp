@@ -4,11 +4,23 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/nviewlib/bmp_bytes.h"
 #include "tests/nviewlib/library_test.h"
+#include "tests/support/bmp_bytes.h"
 
 namespace nvtest {
 namespace {
+
+using testsupport::BmpLayout;
+using testsupport::MakeBmp;
+using testsupport::PutU16;
+using testsupport::PutU32;
+using testsupport::kBmpBitsField;
+using testsupport::kBmpColoursUsedField;
+using testsupport::kBmpCompressionField;
+using testsupport::kBmpHeightField;
+using testsupport::kBmpPixelOffsetField;
+using testsupport::kBmpPlanesField;
+using testsupport::kBmpWidthField;
 
 using testsupport::Picture;
 

@@ -6,11 +6,16 @@
 #include <png.h>
 
 #include "tests/nviewlib/library_test.h"
-#include "tests/nviewlib/png_gif_files.h"
 #include "tests/support/jpeg_codec.h"
+#include "tests/support/png_gif_files.h"
 
 namespace nvtest {
 namespace {
+
+using testsupport::GifFrameSpec;
+using testsupport::MakeGif;
+using testsupport::MakePng;
+using testsupport::PngLayout;
 
 using testsupport::Picture;
 

@@ -11,14 +11,17 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/nviewlib/bmp_bytes.h"
 #include "tests/nviewlib/library_test.h"
+#include "tests/support/bmp_bytes.h"
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
 #include "tests/support/pixel_diff.h"
 
 namespace nvtest {
 namespace {
+
+using testsupport::BmpLayout;
+using testsupport::MakeBmp;
 
 using Bytes = std::vector<uint8_t>;
 using testsupport::Picture;

@@ -18,7 +18,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/image_control.h"
 #include "platform/ui/simple_status_bar.h"
-#include "tests/platform/test_files.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
 #include "zelforge/texts.h"
@@ -278,7 +278,7 @@ private slots:
             std::filesystem::remove(folder);
             std::filesystem::rename(folder + "-away", folder);
         } else {
-            test_files::FileSizeLimit limit(20);
+            testsupport::FileSizeLimit limit(20);
             s.Ok();
         }
         ExpectOneMessage(s, QString::fromStdString("ﾌｧｲﾙ " + s.package + "temp を作成できません."),
@@ -326,7 +326,7 @@ private slots:
         case 0: {
             // The 58-byte BMP fits, its JPEG (headers alone exceed 100
             // bytes) does not; the data file is not reached.
-            test_files::FileSizeLimit limit(100);
+            testsupport::FileSizeLimit limit(100);
             s.Ok();
             expected = QString::fromUtf8(texts::kJpegNotMade) + kNotRecorded;
             break;
@@ -342,7 +342,7 @@ private slots:
         }
         case 3: {
             // The working file fits; the data file cannot take all 58 bytes.
-            test_files::FileSizeLimit limit(firstLength + 30);
+            testsupport::FileSizeLimit limit(firstLength + 30);
             s.Ok();
             expected = QString::fromStdString("ﾌｧｲﾙ " + dataFile + " に書き込めません。") + kNotRecorded;
             break;

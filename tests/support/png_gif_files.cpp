@@ -1,4 +1,4 @@
-#include "tests/nviewlib/png_gif_files.h"
+#include "tests/support/png_gif_files.h"
 
 #include <csetjmp>
 #include <stdexcept>
@@ -6,7 +6,7 @@
 #include <gif_lib.h>
 #include <png.h>
 
-namespace nvtest {
+namespace testsupport {
 
 namespace {
 
@@ -149,4 +149,4 @@ std::vector<uint8_t> MakeGif(int screenWidth, int screenHeight, const std::vecto
     return out;
 }
 
-}  // namespace nvtest
+}  // namespace testsupport

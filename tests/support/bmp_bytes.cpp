@@ -1,16 +1,11 @@
-#include "tests/nviewlib/bmp_bytes.h"
+#include "tests/support/bmp_bytes.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <stdexcept>
 
-namespace nvtest {
-
-using testsupport::BlueOf;
-using testsupport::GreenOf;
-using testsupport::Picture;
-using testsupport::RedOf;
+namespace testsupport {
 
 namespace {
 
@@ -140,4 +135,4 @@ std::vector<uint8_t> MakeBmp(const Picture &pic, const BmpLayout &layout, const 
     return b;
 }
 
-}  // namespace nvtest
+}  // namespace testsupport
