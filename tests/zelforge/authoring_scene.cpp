@@ -13,6 +13,7 @@
 
 #include "platform/ui/file_list_box.h"
 #include "platform/ui/image_control.h"
+#include "tests/support_ui/helper_checks.h"
 
 namespace forge_test {
 
@@ -52,16 +53,17 @@ void AuthoringScene::RecordAsJpeg(int quality) { vars.Recording.jpegQuality = qu
 
 void AuthoringScene::RecordAsBmp() { vars.Recording.jpegQuality.reset(); }
 
-void AuthoringScene::StartMarking(const std::string &oldName, const QImage &update) {
+bool AuthoringScene::StartMarking(const std::string &oldName, const QImage &update) {
     // Another item first, so that choosing oldName is a change even when it
     // is the item selected last.
     const QString name = QString::fromStdString(oldName);
     const QString other = name == QLatin1String("other.jpg") ? QStringLiteral("old.jpg") : QStringLiteral("other.jpg");
-    QVERIFY(form1->fileList->SelectName(other));
-    QVERIFY(form1->fileList->SelectName(name));
+    HELPER_VERIFY(form1->fileList->SelectName(other));
+    HELPER_VERIFY(form1->fileList->SelectName(name));
     QGuiApplication::clipboard()->setImage(update);
     form1->pasteAction->trigger();
-    QCOMPARE(vars.AuthoringState, zelforge::AuthoringMode::Marking);
+    HELPER_COMPARE(vars.AuthoringState, zelforge::AuthoringMode::Marking);
+    return true;
 }
 
 void AuthoringScene::Press(Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers modifiers) {

@@ -41,8 +41,9 @@ public:
     void RecordAsJpeg(int quality);
     void RecordAsBmp();
 
-    // Selects an old JPEG in the file list and pastes the update image.
-    void StartMarking(const std::string &oldName, const QImage &update);
+    // Selects an old JPEG in the file list and pastes the update image;
+    // false (the failure recorded) when marking did not begin.
+    [[nodiscard]] bool StartMarking(const std::string &oldName, const QImage &update);
     // One press of a mouse button on the shown picture.
     void Press(Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Left press on the top-left corner, right press on the bottom-right one.

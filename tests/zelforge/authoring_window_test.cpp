@@ -26,6 +26,7 @@
 #include "platform/ui/simple_status_bar.h"
 #include "tests/support/file_util.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support_ui/helper_checks.h"
 #include "tests/support_ui/scripted_dialogs.h"
 #include "zelforge/authoring_window.h"
 #include "zelforge/texts.h"
@@ -93,31 +94,34 @@ struct Window {
 
     QString Drops(const char *name) const { return QString::fromStdString(work.File(std::string("drops/") + name)); }
 
-    void Activate() {
+    [[nodiscard]] bool Activate() {
         QApplication::setActiveWindow(form.get());
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        HELPER_VERIFY(QTest::qWaitForWindowActive(form.get()));
+        return true;
     }
 
     // An old JPEG chosen and an update image of its size pasted.
-    void EnterMarking() {
-        QVERIFY(Select("old.jpg"));
+    [[nodiscard]] bool EnterMarking() {
+        HELPER_VERIFY(Select("old.jpg"));
         Paste(forge_test::PhotoImage(64, 48, 7));
+        return true;
     }
 
     // Ctrl+V with a picture on the clipboard, then a drop of a good file;
     // in a phase that refuses both, neither may be taken.
-    void TryRefusedIntake() {
-        Activate();
+    [[nodiscard]] bool TryRefusedIntake() {
+        HELPER_VERIFY(Activate());
         QGuiApplication::clipboard()->setImage(forge_test::PhotoImage(64, 48, 99));
         QTest::keyClick(form.get(), Qt::Key_V, Qt::ControlModifier);
-        QVERIFY(!Drop({Drops("right.jpg")}));
+        HELPER_VERIFY(!Drop({Drops("right.jpg")}));
+        return true;
     }
 
     QSize Image1Size() const { return {form->shownImage->Holder().Width(), form->shownImage->Holder().Height()}; }
 };
 
 // Every control the phase table names, checked at once.
-void ExpectPhase(const Window &w, IntakePhase phase) {
+[[nodiscard]] bool ExpectPhase(const Window &w, IntakePhase phase) {
     const TForm1 &f = *w.form;
     const char *text = texts::kStartText;
     bool paste = false;
@@ -134,11 +138,12 @@ void ExpectPhase(const Window &w, IntakePhase phase) {
         break;
     case IntakePhase::EntryRecorded: text = texts::kNextFileText; break;
     }
-    QCOMPARE(w.vars.AuthoringState, mode);
-    QCOMPARE(f.pasteAction->isEnabled(), paste);
-    QCOMPARE(f.acceptDrops(), paste);
-    QVERIFY(!f.okButton->isEnabled());  // no corners are set in any of these phases
-    QCOMPARE(f.instructionLine->SimpleText(), QString::fromUtf8(text));
+    HELPER_COMPARE(w.vars.AuthoringState, mode);
+    HELPER_COMPARE(f.pasteAction->isEnabled(), paste);
+    HELPER_COMPARE(f.acceptDrops(), paste);
+    HELPER_VERIFY(!f.okButton->isEnabled());  // no corners are set in any of these phases
+    HELPER_COMPARE(f.instructionLine->SimpleText(), QString::fromUtf8(text));
+    return true;
 }
 
 bool SamePixels(const NvBitmap *a, const NvBitmap *b) {
@@ -161,7 +166,7 @@ class AuthoringWindowTest : public QObject {
 private slots:
     void startsWithNothingSelected() {
         Window w;
-        ExpectPhase(w, IntakePhase::NothingSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::NothingSelected));
         // The mask matches regardless of letter case; other files stay out.
         QStringList names;
         for (int i = 0; i < w.form->fileList->count(); ++i) names << w.form->fileList->item(i)->text();
@@ -172,10 +177,10 @@ private slots:
         QVERIFY(!w.form->updateImage->isVisible());
 
         // Ctrl+V and drops do nothing before a selection.
-        w.TryRefusedIntake();
+        QVERIFY(w.TryRefusedIntake());
         QVERIFY(w.dialogs.messages.empty());
         QVERIFY(!w.form->updateImage->Holder().HasPicture());
-        ExpectPhase(w, IntakePhase::NothingSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::NothingSelected));
     }
 
     void folderWithoutPictures() {
@@ -194,7 +199,7 @@ private slots:
     void selectingShowsTheOldPicture() {
         Window w;
         QVERIFY(w.Select("old.jpg"));
-        ExpectPhase(w, IntakePhase::OldSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
         QCOMPARE(w.Image1Size(), QSize(64, 48));
         QCOMPARE(w.form->shownImage->size(), QSize(64, 48));
         platform::BitmapPtr expected(w.gra.LoadPicture(w.work.File("old.jpg"), 0));
@@ -207,7 +212,7 @@ private slots:
         QVERIFY(w.Select("big.jpg"));
         QTest::keyClick(w.form->fileList, Qt::Key_Down);
         QCOMPARE(w.form->fileList->FileName(), QString::fromStdString(w.work.File("broken.jpg")));
-        ExpectPhase(w, IntakePhase::OldSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
     }
 
     void pasteWithoutImage() {
@@ -219,7 +224,7 @@ private slots:
         QCOMPARE(w.dialogs.messages[0].text, QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞが画像ではありません"));
         QCOMPARE(w.dialogs.messages[0].caption, kErrorCaption);
         QCOMPARE(w.dialogs.messages[0].flags, 16);
-        ExpectPhase(w, IntakePhase::OldSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
         QVERIFY(!w.form->updateImage->Holder().HasPicture());
     }
 
@@ -231,7 +236,7 @@ private slots:
             QCOMPARE(w.dialogs.messages.back().text, QStringLiteral("元画像と幅・高さが違います。"));
             QCOMPARE(w.dialogs.messages.back().caption, kErrorCaption);
             QCOMPARE(w.dialogs.messages.back().flags, 16);
-            ExpectPhase(w, IntakePhase::OldSelected);
+            QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
             // The rejected picture stays in Image2 until the next one.
             QCOMPARE(w.form->updateImage->Holder().Width(), wrong.width());
             QCOMPARE(w.form->updateImage->Holder().Height(), wrong.height());
@@ -242,7 +247,7 @@ private slots:
         const QImage update = forge_test::PhotoImage(64, 48, 7);
         w.Paste(update);
         QCOMPARE(w.dialogs.messages.size(), 2u);
-        ExpectPhase(w, IntakePhase::Marking);
+        QVERIFY(ExpectPhase(w, IntakePhase::Marking));
         QVERIFY(ShowsImage(w.form->shownImage->Holder().Picture(), update));
         QVERIFY(ShowsImage(w.form->updateImage->Holder().Picture(), update));
         QCOMPARE(w.vars.OldFileName, std::string("old.jpg"));
@@ -256,47 +261,47 @@ private slots:
     void ctrlVPastes() {
         Window w;
         QVERIFY(w.Select("old.jpg"));
-        w.Activate();
+        QVERIFY(w.Activate());
         QGuiApplication::clipboard()->setImage(forge_test::PhotoImage(64, 48, 8));
         QTest::keyClick(w.form.get(), Qt::Key_V, Qt::ControlModifier);
-        ExpectPhase(w, IntakePhase::Marking);
+        QVERIFY(ExpectPhase(w, IntakePhase::Marking));
     }
 
     void duringMarkingPasteAndDropDoNothing() {
         Window w;
-        w.EnterMarking();
-        ExpectPhase(w, IntakePhase::Marking);
+        QVERIFY(w.EnterMarking());
+        QVERIFY(ExpectPhase(w, IntakePhase::Marking));
         const platform::BitmapPtr before(platform::AllocBitmap(64, 48));
         std::memcpy(before->pixels, w.form->updateImage->Holder().Picture()->pixels, 64 * 48 * 4);
 
-        w.TryRefusedIntake();
+        QVERIFY(w.TryRefusedIntake());
         QVERIFY(w.dialogs.messages.empty());
         QVERIFY(SamePixels(w.form->updateImage->Holder().Picture(), before.get()));
-        ExpectPhase(w, IntakePhase::Marking);
+        QVERIFY(ExpectPhase(w, IntakePhase::Marking));
     }
 
     void duringMarkingTheSameFileChangesNothing() {
         Window w;
-        w.EnterMarking();
+        QVERIFY(w.EnterMarking());
         QVERIFY(w.Select("old.jpg"));
-        ExpectPhase(w, IntakePhase::Marking);
+        QVERIFY(ExpectPhase(w, IntakePhase::Marking));
     }
 
     void ctrlClickKeepsTheChosenFile() {
         Window w;
-        w.EnterMarking();
+        QVERIFY(w.EnterMarking());
         platform::FileListBox *list = w.form->fileList;
         const QRect item = list->visualItemRect(list->currentItem());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, item.center());
         QCOMPARE(list->FileName(), QString::fromStdString(w.work.File("old.jpg")));
-        ExpectPhase(w, IntakePhase::Marking);
+        QVERIFY(ExpectPhase(w, IntakePhase::Marking));
     }
 
     void duringMarkingAnotherFile() {
         Window w;
-        w.EnterMarking();
+        QVERIFY(w.EnterMarking());
         QVERIFY(w.Select("second.JPG"));
-        ExpectPhase(w, IntakePhase::OldSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
         platform::BitmapPtr expected(w.gra.LoadPicture(w.work.File("second.JPG"), 0));
         QVERIFY(SamePixels(w.form->shownImage->Holder().Picture(), expected.get()));
         // The update image supplied before no longer counts.
@@ -306,7 +311,7 @@ private slots:
 
     void duringMarkingAnotherFolder() {
         Window w;
-        w.EnterMarking();
+        QVERIFY(w.EnterMarking());
         // A double click on "sub" in the folder list.
         platform::DirectoryListBox *dirs = w.form->folderList;
         QListWidgetItem *sub = dirs->findItems(QStringLiteral("sub"), Qt::MatchEndsWith).value(0);
@@ -317,27 +322,27 @@ private slots:
         QTest::mouseDClick(dirs->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QCOMPARE(QDir::currentPath(), QString::fromStdString(w.work.File("sub")));
         QCOMPARE(w.form->fileList->count(), 1);
-        ExpectPhase(w, IntakePhase::NothingSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::NothingSelected));
         QVERIFY(!w.form->shownImage->Holder().HasPicture());
         QCOMPARE(w.Image1Size(), QSize(64, 48));
     }
 
     void duringMarkingAnotherDrive() {
         Window w;
-        w.EnterMarking();
+        QVERIFY(w.EnterMarking());
         platform::DriveComboBox *drives = w.form->driveBox;
         QCOMPARE(drives->itemText(0), QStringLiteral("/"));
         drives->ChooseDrive(0);
         QCOMPARE(QDir::currentPath(), QStringLiteral("/"));
         QCOMPARE(w.form->folderList->Directory(), QStringLiteral("/"));
-        ExpectPhase(w, IntakePhase::NothingSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::NothingSelected));
     }
 
     void dropOneFile() {
         Window w;
         QVERIFY(w.Select("old.jpg"));
         QVERIFY(w.Drop({w.Drops("right.jpg")}));
-        ExpectPhase(w, IntakePhase::Marking);
+        QVERIFY(ExpectPhase(w, IntakePhase::Marking));
         platform::BitmapPtr expected(w.gra.LoadPicture(w.work.File("drops/right.jpg"), 1));
         QVERIFY(SamePixels(w.form->updateImage->Holder().Picture(), expected.get()));
         QVERIFY(SamePixels(w.form->shownImage->Holder().Picture(), expected.get()));
@@ -360,7 +365,7 @@ private slots:
         QStringList paths;
         for (const QString &n : names) paths << w.Drops(n.toUtf8().constData());
         QVERIFY(w.Drop(paths));
-        ExpectPhase(w, marking ? IntakePhase::Marking : IntakePhase::OldSelected);
+        QVERIFY(ExpectPhase(w, marking ? IntakePhase::Marking : IntakePhase::OldSelected));
         const bool sizeMessage = names.first() == QStringLiteral("wider.jpg");
         QCOMPARE(w.dialogs.messages.size(), sizeMessage ? 1u : 0u);
     }
@@ -373,7 +378,7 @@ private slots:
         QVERIFY(w.Drop({w.Drops("junk.jpg")}));
         QCOMPARE(w.dialogs.messages.size(), 1u);  // no message of its own
         QVERIFY(!w.form->updateImage->Holder().HasPicture());
-        ExpectPhase(w, IntakePhase::OldSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
         platform::BitmapPtr old(w.gra.LoadPicture(w.work.File("old.jpg"), 0));
         QVERIFY(SamePixels(w.form->shownImage->Holder().Picture(), old.get()));
     }
@@ -392,7 +397,7 @@ private slots:
         WriteJpeg(cut, 65, 48, 13);  // what a cut name would find
         QVERIFY(w.Drop({QString::fromStdString(full)}));
         QVERIFY(w.dialogs.messages.empty());
-        ExpectPhase(w, IntakePhase::Marking);
+        QVERIFY(ExpectPhase(w, IntakePhase::Marking));
         platform::BitmapPtr expected(w.gra.LoadPicture(full, 1));
         QVERIFY(SamePixels(w.form->updateImage->Holder().Picture(), expected.get()));
     }
@@ -407,7 +412,7 @@ private slots:
         QVERIFY(w.dialogs.messages[0].text.contains(QStringLiteral("開けません")));
         QCOMPARE(w.dialogs.messages[0].caption, kErrorCaption);
         QCOMPARE(w.dialogs.messages[0].flags, 16);
-        ExpectPhase(w, IntakePhase::OldSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
         QVERIFY(w.vars.OldFileName.empty());
     }
 
@@ -424,12 +429,12 @@ private slots:
         WriteJpeg(w.work.File(name.toStdString()), 64, 48, 14);
         w.form->fileList->SetDirectory(QString::fromStdString(w.work.path()));
         QVERIFY(w.Select(name));
-        ExpectPhase(w, IntakePhase::OldSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
         QVERIFY(w.Drop({w.Drops("right.jpg")}));
         QCOMPARE(w.dialogs.messages.size(), 1u);
         QVERIFY(w.dialogs.messages[0].text.startsWith(name + QLatin1Char(' ')));
         QCOMPARE(w.dialogs.messages[0].flags, 16);
-        ExpectPhase(w, IntakePhase::OldSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
         QVERIFY(w.vars.OldFileName.empty());
     }
 
@@ -437,11 +442,11 @@ private slots:
         Window w;
         QVERIFY(w.Select("old.jpg"));
         QVERIFY(w.Select("broken.jpg"));
-        ExpectPhase(w, IntakePhase::OldSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
         QVERIFY(!w.form->shownImage->Holder().HasPicture());
         QCOMPARE(w.Image1Size(), QSize(64, 48));  // the size of the picture before
         w.Paste(forge_test::PhotoImage(64, 48, 7));
-        ExpectPhase(w, IntakePhase::Marking);
+        QVERIFY(ExpectPhase(w, IntakePhase::Marking));
         QCOMPARE(w.vars.OldFileName, std::string("broken.jpg"));
         QCOMPARE(w.vars.OldFileSize, 20);
     }
@@ -450,19 +455,19 @@ private slots:
     // the file list leads on, and only to another item than the recorded one.
     void entryRecordedIsLeftThroughTheFileList() {
         Window w;
-        w.EnterMarking();
+        QVERIFY(w.EnterMarking());
         w.form->shownImage->Holder().Clear();
         w.form->ApplyPhase(IntakePhase::EntryRecorded);
-        ExpectPhase(w, IntakePhase::EntryRecorded);
+        QVERIFY(ExpectPhase(w, IntakePhase::EntryRecorded));
 
-        w.TryRefusedIntake();
+        QVERIFY(w.TryRefusedIntake());
         QVERIFY(w.Select("old.jpg"));  // still the selected item: no change
-        ExpectPhase(w, IntakePhase::EntryRecorded);
+        QVERIFY(ExpectPhase(w, IntakePhase::EntryRecorded));
         QVERIFY(w.dialogs.messages.empty());
 
         QVERIFY(w.Select("second.JPG"));
         QVERIFY(w.Select("old.jpg"));
-        ExpectPhase(w, IntakePhase::OldSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
         QVERIFY(w.form->shownImage->Holder().HasPicture());
     }
 
@@ -495,7 +500,27 @@ private slots:
             QCOMPARE(f.imageArea->width(), width);
             if (memoWidthBefore != 0) QCOMPARE(f.logView->width() - memoWidthBefore, 900 - 645);
             memoWidthBefore = f.logView->width();
+            QVERIFY(f.logView->isVisible());
         }
+    }
+
+    // A top strip narrower than the two lists leaves the log no width: it is
+    // not shown at all, and comes back once the strip is wide again. (The
+    // window's own minimum width keeps it wider here; the strip is narrowed
+    // directly.)
+    void narrowStripShowsNoLog() {
+        Window w;
+        TForm1 &f = *w.form;
+        QTRY_VERIFY(f.logView->isVisible());
+        f.topStrip->resize(200, 137);
+        f.FormResize();
+        QVERIFY(!f.logView->isVisible());
+        QCOMPARE(f.fileList->width(), 105);
+        QCOMPARE(f.folderList->width(), 118);
+        f.topStrip->resize(645, 137);
+        f.FormResize();
+        QVERIFY(f.logView->isVisible());
+        QCOMPARE(f.logView->width(), 645 - 223);
     }
 
     // Each control carries its designed name, and that name finds exactly it.

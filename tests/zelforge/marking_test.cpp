@@ -11,6 +11,7 @@
 #include "authoring_scene.h"
 #include "platform/ui/file_list_box.h"
 #include "platform/ui/image_control.h"
+#include "tests/support_ui/helper_checks.h"
 
 using namespace zelforge;
 using forge_test::AuthoringScene;
@@ -52,21 +53,22 @@ PixelSet MarkerPixels(std::optional<QPoint> topLeft, std::optional<QPoint> botto
 
 // The shown picture must be the clean update image with exactly the marker
 // pixels red.
-void ExpectShown(const AuthoringScene &s, const QImage &update, const PixelSet &markers) {
+[[nodiscard]] bool ExpectShown(const AuthoringScene &s, const QImage &update, const PixelSet &markers) {
     const NvBitmap *shown = s.form1->shownImage->Holder().Picture();
-    QVERIFY(shown != nullptr);
-    QCOMPARE(shown->width, kWidth);
-    QCOMPARE(shown->height, kHeight);
+    HELPER_VERIFY(shown != nullptr);
+    HELPER_COMPARE(shown->width, kWidth);
+    HELPER_COMPARE(shown->height, kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const uint32_t expected = markers.count({x, y}) ? kRed : (update.pixel(x, y) & 0xFFFFFFu);
             if (shown->pixels[y * kWidth + x] != expected)
-                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, not %4")
+                HELPER_FAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, not %4")
                                      .arg(x)
                                      .arg(y)
                                      .arg(shown->pixels[y * kWidth + x], 6, 16, QLatin1Char('0'))
                                      .arg(expected, 6, 16, QLatin1Char('0'))));
         }
+    return true;
 }
 
 void Apply(AuthoringScene &s, const Press &p) {
@@ -137,9 +139,9 @@ private slots:
         for (const CornerCase &c : CornerCases()) {
             qInfo("%s", c.name);
             AuthoringScene s;
-            s.StartMarking("old.jpg", update);
+            QVERIFY(s.StartMarking("old.jpg", update));
             for (const Press &p : c.presses) Apply(s, p);
-            ExpectShown(s, update, MarkerPixels(c.topLeft, c.bottomRight));
+            QVERIFY(ExpectShown(s, update, MarkerPixels(c.topLeft, c.bottomRight)));
             QCOMPARE(s.form1->okButton->isEnabled(), c.ok);
             QCOMPARE(s.vars.X1, c.topLeft ? c.topLeft->x() : -1);
             QCOMPARE(s.vars.X2, c.bottomRight ? c.bottomRight->x() : -1);
@@ -184,7 +186,7 @@ private slots:
         QVERIFY(!s.form1->okButton->isEnabled());
 
         // Right after OK.
-        s.StartMarking("old.jpg", forge_test::PhotoImage(kWidth, kHeight, 8));
+        QVERIFY(s.StartMarking("old.jpg", forge_test::PhotoImage(kWidth, kHeight, 8)));
         s.Mark({10, 20}, {30, 40});
         s.Ok();
         QCOMPARE(s.vars.AuthoringState, AuthoringMode::Selecting);

@@ -82,7 +82,7 @@ private slots:
             else
                 s.RecordAsBmp();
             updates.push_back(UpdateOf(zelfin_test::Decode(s.work.File(c.name)), c.rect, 40 + static_cast<uint32_t>(i)));
-            s.StartMarking(c.name, ImageOf(updates.back()));
+            QVERIFY(s.StartMarking(c.name, ImageOf(updates.back())));
             s.Mark(c.rect.topLeft(), c.rect.bottomRight() + QPoint(1, 1));
             s.Ok();
             QCOMPARE(s.vars.EntryNumber, static_cast<int32_t>(i) + 2);

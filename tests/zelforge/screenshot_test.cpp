@@ -12,6 +12,7 @@
 #include "imagelib/gra.h"
 #include "platform/ui/file_list_box.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support_ui/helper_checks.h"
 #include "tests/support_ui/scripted_dialogs.h"
 #include "zelforge/authoring_window.h"
 #include "zelforge/settings_dialog.h"
@@ -29,9 +30,10 @@ bool LooksRendered(const QImage &image) {
     return colours.size() > 8;
 }
 
-void Save(const QImage &image, const char *name) {
-    QVERIFY(QDir().mkpath(QStringLiteral(ZEL_SCREENSHOT_DIR)));
-    QVERIFY(image.save(QStringLiteral(ZEL_SCREENSHOT_DIR "/") + QLatin1String(name)));
+[[nodiscard]] bool Save(const QImage &image, const char *name) {
+    HELPER_VERIFY(QDir().mkpath(QStringLiteral(ZEL_SCREENSHOT_DIR)));
+    HELPER_VERIFY(image.save(QStringLiteral(ZEL_SCREENSHOT_DIR "/") + QLatin1String(name)));
+    return true;
 }
 
 }  // namespace
@@ -60,7 +62,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form2));
         const QImage settings = form2.grab().toImage();
         QVERIFY(LooksRendered(settings));
-        Save(settings, "zelforge-settings.png");
+        QVERIFY(Save(settings, "zelforge-settings.png"));
 
         QTest::mouseClick(form2.okButton, Qt::LeftButton);
         QVERIFY(vars.SettingsAccepted);
@@ -72,7 +74,7 @@ private slots:
         QTRY_VERIFY(form1.imageArea->verticalScrollBar()->isVisible());
         const QImage authoring = form1.grab().toImage();
         QVERIFY(LooksRendered(authoring));
-        Save(authoring, "zelforge-authoring.png");
+        QVERIFY(Save(authoring, "zelforge-authoring.png"));
         QVERIFY(dialogs.messages.empty());
     }
 };
