@@ -7,25 +7,20 @@
 #pragma once
 #include <QtTest>
 
-#define HELPER_VERIFY(statement)                                                                 \
-    do {                                                                                         \
-        if (!QTest::qVerify(static_cast<bool>(statement), #statement, "", __FILE__, __LINE__))   \
-            return false;                                                                        \
+#define HELPER_VERIFY(statement)                                                               \
+    do {                                                                                       \
+        if (!QTest::qVerify(static_cast<bool>(statement), #statement, "", __FILE__, __LINE__)) \
+            return false;                                                                      \
     } while (false)
 
-#define HELPER_VERIFY2(statement, description)                                                        \
-    do {                                                                                              \
-        if (!QTest::qVerify(static_cast<bool>(statement), #statement, description, __FILE__, __LINE__)) \
-            return false;                                                                             \
+#define HELPER_COMPARE(actual, expected)                                                \
+    do {                                                                                \
+        if (!QTest::qCompare(actual, expected, #actual, #expected, __FILE__, __LINE__)) \
+            return false;                                                               \
     } while (false)
 
-#define HELPER_COMPARE(actual, expected)                                                        \
-    do {                                                                                        \
-        if (!QTest::qCompare(actual, expected, #actual, #expected, __FILE__, __LINE__)) return false; \
-    } while (false)
-
-#define HELPER_FAIL(message)                                  \
-    do {                                                      \
+#define HELPER_FAIL(message)                                                  \
+    do {                                                                      \
         QTest::qFail(static_cast<const char *>(message), __FILE__, __LINE__); \
-        return false;                                         \
+        return false;                                                         \
     } while (false)
