@@ -192,7 +192,7 @@ void TForm1::ApplyPhase(IntakePhase phase) {
     vars_.AuthoringState = controls.state;
     pasteAction->setEnabled(controls.pasteEnabled);
     DragAcceptFiles(controls.dropsAccepted);
-    if (controls.button1Enabled) okButton->setEnabled(*controls.button1Enabled);
+    if (controls.okEnabled) okButton->setEnabled(*controls.okEnabled);
     instructionLine->SetSimpleText(QString::fromUtf8(controls.instruction));
 }
 
