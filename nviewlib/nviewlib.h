@@ -25,11 +25,20 @@
 #pragma once
 #include <stdint.h>
 
-#include "platform/nv_bitmap.h"
-
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* The picture handed across the ABI, and the type the programs draw on. */
+typedef struct NvBitmap {
+    int32_t   width;    /* pixels, > 0 */
+    int32_t   height;   /* pixels, > 0 */
+    uint32_t *pixels;   /* width*height values 0x00RRGGBB, rows top to bottom, no padding */
+} NvBitmap;
+
+/* One block from malloc() holding the struct and its pixels: whoever owns the
+   handle releases it with free(). */
+typedef NvBitmap *HBITMAP;
 
 #if defined(NVIEWLIB_BUILD)
 #define NVIEWLIB_API __attribute__((visibility("default")))

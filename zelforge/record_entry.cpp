@@ -84,8 +84,8 @@ RecordResult RecordEntry(AuthoringVars &vars, platform::PictureHolder &image1, p
                          {vars.OldFileName, vars.OldFileSize, vars.X1, vars.Y1, vars.DataOffset, length});
     log.AddLogLine(platform::IntToStr(vars.EntryNumber) + ":" + platform::Cp932ToUtf8ForDisplay(vars.OldFileName) +
                    texts::kEntryLogSuffix);
-    vars.X2 = w;
-    vars.Y2 = h;
+    vars.RecordedWidth = w;
+    vars.RecordedHeight = h;
     vars.DataOffset += length;
     vars.AuthoringState = AuthoringMode::Selecting;
     vars.EntryNumber += 1;

@@ -73,7 +73,7 @@ private slots:
             forge_test::WriteJpeg(s.work.File(c.name), c.width, c.height, 30 + static_cast<uint32_t>(i));
             std::filesystem::copy_file(s.work.File(c.name), target.File(c.name));
         }
-        s.form1->FileListBox1->SetDirectory(QString::fromStdString(s.work.path()));
+        s.form1->fileList->SetDirectory(QString::fromStdString(s.work.path()));
 
         for (size_t i = 0; i < changes.size(); ++i) {
             const Change &c = changes[i];
@@ -82,12 +82,12 @@ private slots:
             else
                 s.RecordAsBmp();
             updates.push_back(UpdateOf(zelfin_test::Decode(s.work.File(c.name)), c.rect, 40 + static_cast<uint32_t>(i)));
-            s.StartMarking(c.name, ImageOf(updates.back()));
+            QVERIFY(s.StartMarking(c.name, ImageOf(updates.back())));
             s.Mark(c.rect.topLeft(), c.rect.bottomRight() + QPoint(1, 1));
             s.Ok();
             QCOMPARE(s.vars.EntryNumber, static_cast<int32_t>(i) + 2);
         }
-        s.form1->Finish1->trigger();
+        s.form1->finishAction->trigger();
         QVERIFY(s.vars.PackageFinished);
         QCOMPARE(s.dialogs.messages.back().caption, QStringLiteral("完了"));
 
