@@ -18,7 +18,6 @@
 #include "pipeline_floor.h"
 #include "platform/allocator.h"
 #include "platform/bitmap.h"
-#include "platform/picture_holder.h"
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
 #include "tests/support/library_path.h"
@@ -84,10 +83,9 @@ double ApplySeconds(const std::string &folder, Gra &gra) {
     platform::TStringList list;
     list.LoadFromFile(folder + "/package/" + package::kControlListName);
     package::DataFileReader data(folder + "/package/" + package::kDataFileName);
-    platform::PictureHolder oldPicture, composite, block;
     const auto start = std::chrono::steady_clock::now();
-    const zelfin::Failure failure = zelfin::ApplyEntries(list, data, {target, kPackageQuality, false},
-                                                         {oldPicture, composite, block}, gra);
+    // One worker: this benchmark measures the pipeline per entry.
+    const zelfin::Failure failure = zelfin::ApplyEntries(list, data, {target, kPackageQuality, false, 1}, gra);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (failure != zelfin::Failure::None) throw std::runtime_error("apply failed");
     return seconds;

@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libjpeg62-turbo-dev libpng-dev libgif-dev
+  libssl-dev
   libgtest-dev
   fonts-ipaexfont-gothic
   xvfb xdotool xauth
