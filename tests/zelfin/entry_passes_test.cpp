@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -11,6 +12,7 @@
 #include "package_fixture.h"
 #include "platform/errors.h"
 #include "tests/support/file_util.h"
+#include "tests/support/jpeg_codec.h"
 #include "zelfin/entry_passes.h"
 
 namespace zelfin_test {
@@ -361,6 +363,40 @@ TEST(ApplyEntries, WritesCutByFileSizeLimitLeaveTargetWhole) {
     EXPECT_EQ(failure, Failure::WriteFailed);
     EXPECT_EQ(testsupport::ReadFile(run.Target("a.jpg")), oldBytes);
     EXPECT_EQ(Names(run.folders.target), std::vector<std::string>{"a.jpg"});
+}
+
+}  // namespace
+}  // namespace zelfin_test
+
+namespace zelfin_test {
+namespace {
+
+// The new picture is written under another name and renamed over the
+// target: the target's camera data and permission bits must survive that.
+TEST(ApplyEntries, KeepsTheTargetsExifAndPermissions) {
+    PassRun run;
+    const Picture picture = MakePhotoLike(48, 32, 4);
+    std::vector<uint8_t> jpeg = testsupport::EncodeJpeg(picture, 90, testsupport::Subsampling::k420);
+    // An APP1 "Exif" segment right after SOI, with a payload no encoder makes.
+    const std::string payload = std::string("Exif\0\0", 6) + "MM zelfin camera data";
+    std::vector<uint8_t> segment = {0xFF, 0xE1, 0, static_cast<uint8_t>(payload.size() + 2)};
+    segment.insert(segment.end(), payload.begin(), payload.end());
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    testsupport::WriteFile(run.Target("exif.jpg"), jpeg);
+    ASSERT_EQ(chmod(run.Target("exif.jpg").c_str(), 0640), 0);
+    PackageBuilder builder("94", true);
+    builder.AddEntry("exif.jpg", run.Target("exif.jpg"), 4, 4, MakeSolid(8, 8, 0));
+
+    ASSERT_EQ(run.Apply(builder, true), Failure::None);
+    const auto after = testsupport::ReadFile(run.Target("exif.jpg"));
+    EXPECT_NE(after, jpeg);
+    const std::string text(after.begin(), after.end());
+    EXPECT_NE(text.find(payload), std::string::npos);
+    struct stat st{};
+    ASSERT_EQ(stat(run.Target("exif.jpg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_EQ(stat(run.Target("exif.jp~").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 }  // namespace
