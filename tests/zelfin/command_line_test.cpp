@@ -60,12 +60,12 @@ struct CommandLineRun {
     }
     std::string Target(const std::string &name) const { return folders.target + name; }
 
-    Printed Run(const std::vector<std::string> &args) const {
+    Printed Run(const std::vector<std::string> &args, const std::atomic<bool> *cancel = nullptr) const {
         std::FILE *out = std::tmpfile();
         std::FILE *err = std::tmpfile();
         Gra gra;
         Printed printed;
-        printed.status = zelfin::RunCommandLine(args, gra, folders.package, out, err);
+        printed.status = zelfin::RunCommandLine(args, gra, folders.package, out, err, cancel);
         printed.out = Contents(out);
         printed.err = Contents(err);
         return printed;
@@ -89,6 +89,17 @@ TEST(CommandLine, AppliesWithOneLinePerFileAndASummary) {
     EXPECT_NE(testsupport::ReadFile(run.Target("a.jpg")), run.aOld);
     EXPECT_EQ(testsupport::ReadFile(run.Target("a.jp~")), run.aOld);
     EXPECT_EQ(Names(run.folders.target), (std::vector<std::string>{"a.jpg", "a.jp~", "b.jpg", "b.jp~"}));
+}
+
+// Ctrl+C (the signal handler sets the flag) rolls the application back.
+TEST(CommandLine, InterruptChangesNothing) {
+    CommandLineRun run;
+    const FolderSnapshot before = Snapshot(run.folders.temp.path());
+    const std::atomic<bool> interrupted{true};
+    const Printed printed = run.Run(run.Apply(), &interrupted);
+    EXPECT_EQ(printed.status, static_cast<int>(ExitStatus::ApplicationFailed));
+    EXPECT_EQ(LastLine(printed.err), "中止しました。ﾌｧｲﾙは何も変更されていません / cancelled; nothing was changed");
+    EXPECT_EQ(Snapshot(run.folders.temp.path()), before);
 }
 
 TEST(CommandLine, CheckChangesNothing) {
