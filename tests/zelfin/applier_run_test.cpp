@@ -95,14 +95,22 @@ TEST(ApplierRun, ControlListThatCannotBeOpenedRaisesTheOpenFailure) {
         getrlimit(RLIMIT_NOFILE, &few);
         few.rlim_cur = std::min<rlim_t>(few.rlim_cur, 256);
         if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(kOtherOutcome);
-        while (dup(0) >= 0) {
-        }
+        std::vector<int> used;
+        for (int fd = dup(0); fd >= 0; fd = dup(0)) used.push_back(fd);
+        // Given back before anything else looks at the outcome: a sanitizer's
+        // own checks may need to open files too.
+        const auto giveBack = [&used] {
+            for (const int fd : used) close(fd);
+        };
         int code = kOtherOutcome;
         try {
             (void)program.Run();
+            giveBack();
         } catch (const platform::FileOpenError &e) {
+            giveBack();
             if (e.what() == expected) code = kOpenFailure;
         } catch (...) {
+            giveBack();
         }
         _exit(code);
     }
