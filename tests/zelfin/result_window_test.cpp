@@ -302,6 +302,30 @@ private slots:
         QCOMPARE(dialogs.messages[0].flags, int(platform::kMbOkStop));
     }
 
+    // An x line that is not an integer is found while the entries are
+    // applied, on the work's own thread: the report still comes, on the
+    // window's thread, and nothing was changed.
+    void lineFailingInTheApplicationShowsTheReport() {
+        PackageOnDisk package;
+        const auto size = testsupport::ReadFile(package.folders.target + "a.jpg").size();
+        platform::TStringList list;
+        for (const std::string &line : {std::string("t"), std::string("94"), std::string("1"), std::string("none"),
+                                        std::string("none"), std::string("none"), std::string("a.jpg"),
+                                        std::to_string(size), std::string("x?"), std::string("0"), std::string("0"),
+                                        std::string("58")})
+            list.Add(line);
+        list.SaveToFile(package.folders.package + "zelfin.ini");
+        const auto before = Snapshot(package.folders.target);
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.folderAnswers.push_back(package.Target());
+        Shown seen;
+        QCOMPARE(RunAndPressOk(dialogs, package.folders.package, seen), 0);
+        QVERIFY(!seen.shown);
+        QCOMPARE(dialogs.messages.size(), size_t{1});
+        QCOMPARE(dialogs.messages[0].text, QStringLiteral("'x?' は整数ではありません."));
+        QVERIFY(Snapshot(package.folders.target) == before);
+    }
+
     void applicationTitleRule_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
