@@ -4,7 +4,10 @@
    State. The library keeps a copy of the picture of the latest successful
    NViewLibLoad (the caller owns, and may free, the handle it was given); a
    save encodes that copy. A load that fails changes nothing: the previous
-   picture can still be saved and any remembered metadata stays.
+   picture can still be saved and any remembered metadata stays. This state,
+   remembered metadata included, is kept per calling thread: a save encodes
+   the latest load of the same thread, and threads may load and save at the
+   same time without disturbing one another.
    Load_JPG and Load_GIF neither read nor change this state.
 
    Metadata (the meaning of the flag). A successful load with flag 1

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "package/content_sums.h"
 #include "package/data_file.h"
 #include "platform/string_list.h"
 
@@ -44,6 +45,10 @@ struct AuthoringVars {
     // 932, and its size in bytes when the marking began.
     std::string OldFileName;
     int32_t OldFileSize = 0;
+    // Its SHA-256 then (lower-case hex), and the first one recorded for each
+    // file name, in order: "zelfin.sum" at finishing.
+    std::string OldFileHash;
+    package::ContentList ContentSums;
 
     // Corners of the update rectangle; an x of -1 means not set.
     int32_t X1 = 0;

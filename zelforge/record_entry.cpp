@@ -82,6 +82,7 @@ RecordResult RecordEntry(AuthoringVars &vars, platform::PictureHolder &image1, p
     // From here on nothing can fail: the blob is in, its lines follow.
     package::AppendEntry(vars.ControlList,
                          {vars.OldFileName, vars.OldFileSize, vars.X1, vars.Y1, vars.DataOffset, length});
+    package::AddContentSum(vars.ContentSums, vars.OldFileName, vars.OldFileHash);
     log.AddLogLine(platform::IntToStr(vars.EntryNumber) + ":" + platform::Cp932ToUtf8ForDisplay(vars.OldFileName) +
                    texts::kEntryLogSuffix);
     vars.RecordedWidth = w;

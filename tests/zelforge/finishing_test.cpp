@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(s.dialogs.messages.size(), 2u);
         QVERIFY(ExpectQuestion(s.dialogs.messages[0], kFinishQuestion, 33));
         QCOMPARE(s.dialogs.messages[1].text,
-                 QStringLiteral("・patch.exe\n・zelfin.dat\n・zelfin.ini\n・NVIEWLIB.DLL\nをまとめて圧縮して配布します"));
+                 QStringLiteral("・patch.exe\n・zelfin.dat\n・zelfin.ini\n・zelfin.sum\n・NVIEWLIB.DLL\nをまとめて圧縮して配布します"));
         QCOMPARE(s.dialogs.messages[1].caption, QStringLiteral("完了"));
         QCOMPARE(s.dialogs.messages[1].flags, 64);
         QCOMPARE(s.dialogs.openedFolders, QStringList{QString::fromStdString(s.package)});
@@ -103,7 +103,7 @@ private slots:
         QVERIFY(folderOpenedBeforeMessage);
 
         QCOMPARE(s.PackageNames(),
-                 (std::vector<std::string>{"NVIEWLIB.DLL", "patch.exe", "zelfin.dat", "zelfin.ini"}));
+                 (std::vector<std::string>{"NVIEWLIB.DLL", "patch.exe", "zelfin.dat", "zelfin.ini", "zelfin.sum"}));
         QVERIFY(FileBytes(s.PackageFile("patch.exe")) == FileBytes(Dist("zelfin.exx")));
         QVERIFY(Executable(s.PackageFile("patch.exe")));
         QVERIFY(FileBytes(s.PackageFile("NVIEWLIB.DLL")) == FileBytes(Dist("NVIEWLIB.DLL")));
