@@ -15,10 +15,10 @@
 #include "package/data_file.h"
 #include "package/package_files.h"
 #include "package/scramble.h"
+#include "bench_package.h"
 #include "pipeline_floor.h"
 #include "platform/allocator.h"
 #include "platform/bitmap.h"
-#include "platform/picture_holder.h"
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
 #include "tests/support/library_path.h"
@@ -31,63 +31,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPackageQuality = 94;
-constexpr int kBlockWidth = 200;
-constexpr int kBlockHeight = 150;
-
-std::string FileName(int i) { return "photo" + std::to_string(i) + ".jpg"; }
-
-// Writes `files` old JPEGs into folder/originals and a package with
-// `entriesPerFile` 200 x 150 BMP blocks over each into folder/package.
-void MakeFixture(const std::string &folder, int width, int height, int files, int entriesPerFile) {
-    fs::create_directories(folder + "/originals");
-    fs::create_directories(folder + "/package");
-    platform::TStringList list;
-    package::AppendHeader(list, "bench", std::to_string(kPackageQuality), false);
-    package::DataFileWriter data(folder + "/package/" + package::kDataFileName);
-    for (int i = 0; i < files; ++i) {
-        const auto jpeg = testsupport::EncodeJpeg(testsupport::MakePhotoLike(width, height, 100 + i), 90,
-                                                  testsupport::Subsampling::k420);
-        testsupport::WriteFile(folder + "/originals/" + FileName(i), jpeg);
-        for (int e = 0; e < entriesPerFile; ++e) {
-            const testsupport::Picture block = testsupport::MakePhotoLike(kBlockWidth, kBlockHeight, 900 + i * 7 + e);
-            platform::BitmapPtr bitmap(platform::AllocBitmap(kBlockWidth, kBlockHeight));
-            std::copy(block.pixels.begin(), block.pixels.end(), bitmap->pixels);
-            std::vector<uint8_t> blob = platform::EncodeBmp24(*bitmap);
-            package::ScrambleBlob(blob.data(), blob.size(), package::ScrambleKey(width));
-            package::EntryRecord entry;
-            entry.name = FileName(i);
-            entry.size = static_cast<int32_t>(jpeg.size());
-            entry.x = (width - kBlockWidth) * (e + 1) / (entriesPerFile + 1);
-            entry.y = (height - kBlockHeight) * (i % 5 + 1) / 6;
-            entry.offset = static_cast<int32_t>(data.Size());
-            entry.length = static_cast<int32_t>(blob.size());
-            if (data.Append(blob.data(), blob.size()) != package::DataFileWriter::AppendResult::Appended) {
-                throw std::runtime_error("cannot write the data file");
-            }
-            package::AppendEntry(list, entry);
-        }
-    }
-    list.SaveToFile(folder + "/package/" + package::kControlListName);
-}
-
-// A fresh copy of the originals, so every round patches the same pictures.
-std::string FreshTargets(const std::string &folder) {
-    const std::string target = folder + "/target/";
-    fs::remove_all(target);
-    fs::copy(folder + "/originals", target);
-    return target;
-}
+using bench::FileName;
+using bench::FreshTargets;
+using bench::kPackageQuality;
+using bench::MakeFixture;
 
 double ApplySeconds(const std::string &folder, Gra &gra) {
     const std::string target = FreshTargets(folder);
     platform::TStringList list;
     list.LoadFromFile(folder + "/package/" + package::kControlListName);
     package::DataFileReader data(folder + "/package/" + package::kDataFileName);
-    platform::PictureHolder oldPicture, composite, block;
     const auto start = std::chrono::steady_clock::now();
-    const zelfin::Failure failure = zelfin::ApplyEntries(list, data, {target, kPackageQuality, false},
-                                                         {oldPicture, composite, block}, gra);
+    // One worker: this benchmark measures the pipeline per entry.
+    const zelfin::Failure failure = zelfin::ApplyEntries(list, data, {target, kPackageQuality, false, 1}, gra);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (failure != zelfin::Failure::None) throw std::runtime_error("apply failed");
     return seconds;

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     nviewlib::BitmapBlock bitmap = nviewlib::DecodeBmp(file);
     if (!bitmap) return 0;
     const size_t count = static_cast<size_t>(bitmap->width) * static_cast<size_t>(bitmap->height);
-    uint32_t top_bits = 0;
-    for (size_t i = 0; i < count; ++i) top_bits |= bitmap->pixels[i];
-    if ((top_bits >> 24) != 0) std::abort();
+    uint32_t topBits = 0;
+    for (size_t i = 0; i < count; ++i) topBits |= bitmap->pixels[i];
+    if ((topBits >> 24) != 0) std::abort();
     return 0;
 }

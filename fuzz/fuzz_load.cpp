@@ -39,11 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     HBITMAP bitmap = NViewLibLoad(path.c_str(), 1);
     if (bitmap == nullptr) return 0;
     const size_t count = static_cast<size_t>(bitmap->width) * static_cast<size_t>(bitmap->height);
-    uint32_t top_bits = 0;
+    uint32_t topBits = 0;
     // Reading every pixel lets AddressSanitizer catch a block shorter than
     // its size says; the ABI promises a zero top byte in each.
-    for (size_t i = 0; i < count; ++i) top_bits |= bitmap->pixels[i];
-    if ((top_bits >> 24) != 0) std::abort();
+    for (size_t i = 0; i < count; ++i) topBits |= bitmap->pixels[i];
+    if ((topBits >> 24) != 0) std::abort();
     // Only small pictures: the encoder is not what is fuzzed here, the
     // metadata it copies from the input is.
     if (count <= 256 * 256) NViewLibSaveAsJPG(90, SaveTarget().c_str());

@@ -40,10 +40,10 @@
 #include "platform/cp932.h"
 #include "platform/errors.h"
 #include "platform/int_text.h"
-#include "platform/picture_holder.h"
 #include "platform/string_list.h"
 #include "tests/support/jpeg_codec.h"
 #include "zelfin/entry_passes.h"
+#include "zelfin/entry_paths.h"
 
 namespace {
 
@@ -141,11 +141,10 @@ bool IsCompleteJpeg(const Bytes &bytes, int width, int height) {
     }
 }
 
-// The backup rule on the code page 932 bytes: the last byte becomes '~'.
+// The applier's backup rule, as a file-system name.
 std::optional<std::string> BackupName(const std::string &cp932Name) {
-    if (cp932Name.empty() || cp932Name.back() == '~') return std::nullopt;
-    std::string backup = cp932Name;
-    backup.back() = '~';
+    const std::string backup = zelfin::BackupName(cp932Name);
+    if (backup.empty()) return std::nullopt;
     return platform::Cp932ToUtf8(backup);
 }
 
@@ -163,7 +162,6 @@ Outcome RunPackage() {
     list.LoadFromFile(g_folders.package + package::kControlListName);
     package::DataFileReader data(g_folders.package + package::kDataFileName);
     if (!data.IsOpen()) Finding("data file not opened");
-    platform::PictureHolder oldPicture, composite, block;
     bool verified = false;
     try {
         (void)platform::Cp932ToUtf8ForDisplay(list[package::kPromptTitleLine]);
@@ -174,7 +172,7 @@ Outcome RunPackage() {
         }
         verified = true;
         const zelfin::Failure failure = zelfin::ApplyEntries(
-            list, data, {g_folders.target, quality, backup}, {oldPicture, composite, block}, LinkedGra());
+            list, data, {g_folders.target, quality, backup, 1}, LinkedGra());
         return failure == zelfin::Failure::None ? Outcome::Applied : Outcome::ApplyStopped;
     } catch (const platform::PlatformError &) {
         return verified ? Outcome::ApplyStopped : Outcome::StoppedBeforeApplying;
@@ -221,6 +219,8 @@ void CheckTargetFolder(const std::string &controlList, Outcome outcome) {
         if (*bytes != t.bytes && !IsCompleteJpeg(*bytes, t.width, t.height)) Finding("backup damaged: " + name);
     }
     if (outcome == Outcome::StoppedBeforeApplying && anyChange) Finding("verification stopped, yet files changed");
+    // The application is all or nothing.
+    if (outcome == Outcome::ApplyStopped && anyChange) Finding("application stopped, yet files changed");
 }
 
 void CheckEverythingElse(const std::string &controlList, const Bytes &data) {

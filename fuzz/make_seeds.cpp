@@ -9,8 +9,8 @@
 #include <png.h>
 
 #include "package_targets.h"
-#include "tests/nviewlib/bmp_bytes.h"
-#include "tests/nviewlib/png_gif_files.h"
+#include "tests/support/bmp_bytes.h"
+#include "tests/support/png_gif_files.h"
 #include "tests/support/jpeg_codec.h"
 #include "tests/support/picture.h"
 
@@ -43,7 +43,7 @@ Picture FromPalette(int w, int h, const std::vector<uint32_t> &palette) {
 }
 
 void BmpSeeds() {
-    using nvtest::BmpLayout;
+    using testsupport::BmpLayout;
     const Picture colour = testsupport::MakePhotoLike(13, 7, 1);
     const struct {
         const char *name;
@@ -51,14 +51,14 @@ void BmpSeeds() {
     } layouts[] = {
         {"bmp-1", {.bits = 1}},
         {"bmp-4", {.bits = 4}},
-        {"bmp-4-short-table", {.bits = 4, .colours_used = 5}},
+        {"bmp-4-short-table", {.bits = 4, .coloursUsed = 5}},
         {"bmp-8", {.bits = 8}},
         {"bmp-8-core", {.bits = 8, .header = 12}},
         {"bmp-16-555", {.bits = 16}},
         {"bmp-16-565", {.bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F, 0}}},
         {"bmp-16-4444-alpha", {.bits = 16, .header = 56, .compression = 6, .masks = {0x0F00, 0x00F0, 0x000F, 0xF000}}},
         {"bmp-24", {.bits = 24}},
-        {"bmp-24-top-down", {.bits = 24, .top_down = true}},
+        {"bmp-24-top-down", {.bits = 24, .topDown = true}},
         {"bmp-24-core", {.bits = 24, .header = 12}},
         {"bmp-24-v5", {.bits = 24, .header = 124}},
         {"bmp-32", {.bits = 32}},
@@ -67,11 +67,11 @@ void BmpSeeds() {
     };
     for (const auto &l : layouts) {
         if (l.layout.bits <= 8) {
-            const size_t n = l.layout.colours_used != 0 ? l.layout.colours_used : size_t{1} << l.layout.bits;
+            const size_t n = l.layout.coloursUsed != 0 ? l.layout.coloursUsed : size_t{1} << l.layout.bits;
             const std::vector<uint32_t> palette = Palette(n);
-            Write(l.name, nvtest::MakeBmp(FromPalette(13, 7, palette), l.layout, palette));
+            Write(l.name, testsupport::MakeBmp(FromPalette(13, 7, palette), l.layout, palette));
         } else {
-            Write(l.name, nvtest::MakeBmp(colour, l.layout));
+            Write(l.name, testsupport::MakeBmp(colour, l.layout));
         }
     }
 }
@@ -110,7 +110,7 @@ void JpegSeeds() {
 void PngSeeds() {
     const struct {
         const char *name;
-        int colour_type;
+        int colourType;
         int depth;
         bool interlaced;
     } kinds[] = {
@@ -121,45 +121,45 @@ void PngSeeds() {
         {"png-palette4-trns", PNG_COLOR_TYPE_PALETTE, 4, false},
     };
     for (const auto &k : kinds) {
-        nvtest::PngLayout layout;
+        testsupport::PngLayout layout;
         layout.width = 9;
         layout.height = 5;
-        layout.colour_type = k.colour_type;
-        layout.bit_depth = k.depth;
+        layout.colourType = k.colourType;
+        layout.bitDepth = k.depth;
         layout.interlaced = k.interlaced;
-        const int channels = k.colour_type == PNG_COLOR_TYPE_RGB ? 3
-                             : k.colour_type == PNG_COLOR_TYPE_RGB_ALPHA ? 4
-                             : k.colour_type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+        const int channels = k.colourType == PNG_COLOR_TYPE_RGB ? 3
+                             : k.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                             : k.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
         const int top = (1 << k.depth) - 1;
         for (int i = 0; i < layout.width * layout.height * channels; ++i)
             layout.samples.push_back(static_cast<uint16_t>((i * 37) % (top + 1)));
-        if (k.colour_type == PNG_COLOR_TYPE_PALETTE) {
+        if (k.colourType == PNG_COLOR_TYPE_PALETTE) {
             layout.palette = Palette(16);
-            layout.palette_alpha = {0, 100, 255};
+            layout.paletteAlpha = {0, 100, 255};
         }
-        Write(k.name, nvtest::MakePng(layout));
+        Write(k.name, testsupport::MakePng(layout));
     }
 }
 
 void GifSeeds() {
     const std::vector<uint32_t> palette = Palette(8);
-    nvtest::GifFrameSpec frame;
+    testsupport::GifFrameSpec frame;
     frame.width = 10;
     frame.height = 6;
     for (int i = 0; i < 60; ++i) frame.indices.push_back(static_cast<uint8_t>(i % 8));
-    Write("gif-plain", nvtest::MakeGif(10, 6, palette, {frame}));
-    nvtest::GifFrameSpec special = frame;
+    Write("gif-plain", testsupport::MakeGif(10, 6, palette, {frame}));
+    testsupport::GifFrameSpec special = frame;
     special.left = 2;
     special.top = 1;
     special.interlaced = true;
     special.transparent = 3;
-    special.local_palette = Palette(4);
+    special.localPalette = Palette(4);
     for (uint8_t &i : special.indices) i &= 3;
     // giflib forgets (leaks) a local colour map when the next frame has
     // none, so the second frame brings its own.
-    nvtest::GifFrameSpec second = frame;
-    second.local_palette = palette;
-    Write("gif-interlaced-transparent-two-frames", nvtest::MakeGif(12, 8, palette, {special, second}));
+    testsupport::GifFrameSpec second = frame;
+    second.localPalette = palette;
+    Write("gif-interlaced-transparent-two-frames", testsupport::MakeGif(12, 8, palette, {special, second}));
 }
 
 // One entry's six lines and its scrambled blob, appended to a package.
@@ -188,12 +188,12 @@ struct SeedPackage {
 };
 
 std::vector<uint8_t> BmpBlob(int w, int h, uint32_t seed) {
-    return nvtest::MakeBmp(testsupport::MakePhotoLike(w, h, seed), nvtest::BmpLayout{});
+    return testsupport::MakeBmp(testsupport::MakePhotoLike(w, h, seed), testsupport::BmpLayout{});
 }
 
 std::vector<uint8_t> PaletteBmpBlob(int w, int h) {
     const std::vector<uint32_t> palette = Palette(256);
-    return nvtest::MakeBmp(FromPalette(w, h, palette), nvtest::BmpLayout{.bits = 8}, palette);
+    return testsupport::MakeBmp(FromPalette(w, h, palette), testsupport::BmpLayout{.bits = 8}, palette);
 }
 
 std::vector<uint8_t> JpegBlob(int w, int h, uint32_t seed) {

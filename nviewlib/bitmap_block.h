@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/nv_bitmap.h"
+#include "nviewlib/nviewlib.h"
 
 namespace nviewlib {
 

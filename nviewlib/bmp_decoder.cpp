@@ -29,16 +29,16 @@ uint32_t U32(const uint8_t *p) {
 // One colour channel of a bit-field pixel, scaled to 0..255.
 class Channel {
 public:
-    bool Set(uint32_t mask, int bits_per_pixel) {
+    bool Set(uint32_t mask, int bitsPerPixel) {
         if (mask == 0) return false;
-        if (bits_per_pixel < 32 && (mask >> bits_per_pixel) != 0) return false;
+        if (bitsPerPixel < 32 && (mask >> bitsPerPixel) != 0) return false;
         shift_ = std::countr_zero(mask);
-        const uint32_t value_mask = mask >> shift_;
-        if ((value_mask & (value_mask + 1)) != 0) return false;  // holes in the mask
+        const uint32_t valueMask = mask >> shift_;
+        if ((valueMask & (valueMask + 1)) != 0) return false;  // holes in the mask
         mask_ = mask;
         bits_ = std::popcount(mask);
         if (bits_ < 8) {
-            const uint32_t top = value_mask;
+            const uint32_t top = valueMask;
             for (uint32_t v = 0; v <= top; ++v) scale_[v] = static_cast<uint8_t>((v * 255 + top / 2) / top);
         }
         return true;
@@ -59,9 +59,9 @@ private:
 struct Layout {
     int64_t width = 0;
     int64_t height = 0;  // always positive
-    bool top_down = false;
+    bool topDown = false;
     int bits = 0;
-    int64_t pixel_offset = 0;
+    int64_t pixelOffset = 0;
     uint32_t palette[256] = {};  // 0x00RRGGBB; unused entries stay black
     Channel red, green, blue;
 };
@@ -71,44 +71,44 @@ bool ReadLayout(InputFile &file, Layout &layout) {
     uint8_t header[14 + 124 + 16];
     const size_t got = file.ReadAt(0, header, sizeof header);
     if (got < 14 + 4 || header[0] != 'B' || header[1] != 'M') return false;
-    layout.pixel_offset = U32(header + 10);
-    const uint32_t info_size = U32(header + 14);
+    layout.pixelOffset = U32(header + 10);
+    const uint32_t infoSize = U32(header + 14);
     const uint8_t *info = header + 14;
 
     uint32_t compression = kBiRgb;
-    uint32_t colours_used = 0;
-    size_t palette_entry = 4;
-    int64_t masks_end = 0;  // file offset after the header and any masks
+    uint32_t coloursUsed = 0;
+    size_t paletteEntry = 4;
+    int64_t masksEnd = 0;  // file offset after the header and any masks
     uint32_t masks[3] = {0, 0, 0};
-    bool have_masks = false;
-    if (info_size == 12) {
+    bool haveMasks = false;
+    if (infoSize == 12) {
         if (got < 14 + 12) return false;
         layout.width = U16(info + 4);
         layout.height = U16(info + 6);
         if (U16(info + 8) != 1) return false;
         layout.bits = U16(info + 10);
-        palette_entry = 3;
-        masks_end = 14 + 12;
-    } else if (info_size == 40 || info_size == 52 || info_size == 56 || info_size == 108 || info_size == 124) {
-        if (got < 14 + info_size) return false;
+        paletteEntry = 3;
+        masksEnd = 14 + 12;
+    } else if (infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124) {
+        if (got < 14 + infoSize) return false;
         const int32_t width = static_cast<int32_t>(U32(info + 4));
         const int32_t height = static_cast<int32_t>(U32(info + 8));
         if (height == INT32_MIN) return false;
         layout.width = width;
         layout.height = height < 0 ? -static_cast<int64_t>(height) : height;
-        layout.top_down = height < 0;
+        layout.topDown = height < 0;
         if (U16(info + 12) != 1) return false;
         layout.bits = U16(info + 14);
         compression = U32(info + 16);
-        colours_used = U32(info + 32);
-        masks_end = 14 + info_size;
+        coloursUsed = U32(info + 32);
+        masksEnd = 14 + infoSize;
         if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
-            have_masks = true;
-            if (info_size == 40) {
+            haveMasks = true;
+            if (infoSize == 40) {
                 // The masks follow a 40-byte header (alpha too for type 6).
                 const size_t extra = compression == kBiAlphaBitfields ? 16 : 12;
                 if (got < 14 + 40 + extra) return false;
-                masks_end += static_cast<int64_t>(extra);
+                masksEnd += static_cast<int64_t>(extra);
             }
             for (int i = 0; i < 3; ++i) masks[i] = U32(info + 40 + 4 * i);
         }
@@ -117,7 +117,7 @@ bool ReadLayout(InputFile &file, Layout &layout) {
     }
 
     if (!PictureSizeAllowed(layout.width, layout.height)) return false;
-    if (layout.pixel_offset < masks_end) return false;
+    if (layout.pixelOffset < masksEnd) return false;
     switch (layout.bits) {
     case 1:
     case 4:
@@ -127,7 +127,7 @@ bool ReadLayout(InputFile &file, Layout &layout) {
         break;
     case 16:
     case 32:
-        if (compression != kBiRgb && !have_masks) return false;
+        if (compression != kBiRgb && !haveMasks) return false;
         break;
     default:
         return false;
@@ -135,16 +135,16 @@ bool ReadLayout(InputFile &file, Layout &layout) {
 
     if (layout.bits <= 8) {
         const uint32_t capacity = 1u << layout.bits;
-        const uint32_t count = colours_used == 0 ? capacity : std::min(colours_used, capacity);
+        const uint32_t count = coloursUsed == 0 ? capacity : std::min(coloursUsed, capacity);
         uint8_t table[256 * 4];
-        const size_t bytes = count * palette_entry;
-        if (file.ReadAt(masks_end, table, bytes) != bytes) return false;
+        const size_t bytes = count * paletteEntry;
+        if (file.ReadAt(masksEnd, table, bytes) != bytes) return false;
         for (uint32_t i = 0; i < count; ++i) {
-            const uint8_t *e = table + i * palette_entry;
+            const uint8_t *e = table + i * paletteEntry;
             layout.palette[i] = (static_cast<uint32_t>(e[2]) << 16) | (static_cast<uint32_t>(e[1]) << 8) | e[0];
         }
     } else if (layout.bits == 16 || layout.bits == 32) {
-        if (!have_masks) {
+        if (!haveMasks) {
             if (layout.bits == 16) {
                 masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
             } else {
@@ -162,12 +162,12 @@ bool ReadLayout(InputFile &file, Layout &layout) {
 
 void ConvertIndexed(const Layout &layout, const uint8_t *in, uint32_t *out) {
     const int bits = layout.bits;
-    const int per_byte = 8 / bits;
-    const unsigned index_mask = (1u << bits) - 1;
+    const int perByte = 8 / bits;
+    const unsigned indexMask = (1u << bits) - 1;
     for (int64_t x = 0; x < layout.width; ++x) {
-        const uint8_t byte = in[x / per_byte];
-        const int shift = 8 - bits * (static_cast<int>(x % per_byte) + 1);
-        out[x] = layout.palette[(byte >> shift) & index_mask];
+        const uint8_t byte = in[x / perByte];
+        const int shift = 8 - bits * (static_cast<int>(x % perByte) + 1);
+        out[x] = layout.palette[(byte >> shift) & indexMask];
     }
 }
 
@@ -214,26 +214,26 @@ BitmapBlock DecodeBmp(InputFile &file) {
     if (!layout || !ReadLayout(file, *layout)) return nullptr;
     const int64_t width = layout->width, height = layout->height;
     const int64_t stride = (width * layout->bits + 31) / 32 * 4;
-    const int64_t row_bytes = (width * layout->bits + 7) / 8;
+    const int64_t rowBytes = (width * layout->bits + 7) / 8;
     // The last row needs only its pixel bytes, not its padding.
-    const int64_t needed = stride * (height - 1) + row_bytes;
-    if (file.size() - layout->pixel_offset < needed) return nullptr;
+    const int64_t needed = stride * (height - 1) + rowBytes;
+    if (file.Size() - layout->pixelOffset < needed) return nullptr;
 
     BitmapBlock bitmap = AllocateBitmap(width, height);
     if (!bitmap) return nullptr;
-    const int64_t rows_per_chunk = std::max<int64_t>(1, static_cast<int64_t>(kChunkBytes) / stride);
-    const size_t chunk_capacity = static_cast<size_t>(rows_per_chunk * stride);
-    auto chunk = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[chunk_capacity]);
+    const int64_t rowsPerChunk = std::max<int64_t>(1, static_cast<int64_t>(kChunkBytes) / stride);
+    const size_t chunkCapacity = static_cast<size_t>(rowsPerChunk * stride);
+    auto chunk = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[chunkCapacity]);
     if (!chunk) return nullptr;
 
-    for (int64_t first = 0; first < height; first += rows_per_chunk) {
-        const int64_t rows = std::min(rows_per_chunk, height - first);
-        const int64_t offset = layout->pixel_offset + first * stride;
+    for (int64_t first = 0; first < height; first += rowsPerChunk) {
+        const int64_t rows = std::min(rowsPerChunk, height - first);
+        const int64_t offset = layout->pixelOffset + first * stride;
         const size_t bytes = static_cast<size_t>(std::min(rows * stride, needed - first * stride));
         if (file.ReadAt(offset, chunk.get(), bytes) != bytes) return nullptr;
         for (int64_t i = 0; i < rows; ++i) {
-            const int64_t file_row = first + i;
-            const int64_t y = layout->top_down ? file_row : height - 1 - file_row;
+            const int64_t fileRow = first + i;
+            const int64_t y = layout->topDown ? fileRow : height - 1 - fileRow;
             ConvertRow(*layout, chunk.get() + i * stride, RowOf(*bitmap, y));
         }
     }

@@ -84,8 +84,8 @@ BitmapBlock DecodeGif(InputFile &file) {
 
     BitmapBlock bitmap = AllocateBitmap(width, height);
     if (!bitmap) return nullptr;
-    const bool covers_all = frame.Left == 0 && frame.Top == 0 && frame.Width == width && frame.Height == height;
-    if (!covers_all)
+    const bool coversAll = frame.Left == 0 && frame.Top == 0 && frame.Width == width && frame.Height == height;
+    if (!coversAll)
         std::fill(bitmap->pixels, bitmap->pixels + static_cast<size_t>(width * height), kWhite);
 
     auto line = std::unique_ptr<GifPixelType[]>(new (std::nothrow) GifPixelType[frame.Width]);

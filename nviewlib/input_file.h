@@ -7,7 +7,7 @@ namespace nviewlib {
 // A picture file opened for reading: regular files only, so that a FIFO or a
 // device named by a hostile path can neither block nor stream forever.
 // Reads retry on EINTR and return short only at the end of the file or on an
-// error, which failed() then reports.
+// error, which Failed() then reports.
 class InputFile {
 public:
     InputFile() = default;
@@ -17,8 +17,8 @@ public:
 
     [[nodiscard]] bool Open(const char *path);
 
-    [[nodiscard]] int64_t size() const { return size_; }
-    [[nodiscard]] bool failed() const { return failed_; }
+    [[nodiscard]] int64_t Size() const { return size_; }
+    [[nodiscard]] bool Failed() const { return failed_; }
 
     // Sequential reading from the current position (0 after Open).
     size_t Read(void *buffer, size_t count);

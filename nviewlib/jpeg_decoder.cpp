@@ -21,7 +21,7 @@ struct FileSource {
     InputFile *file;
     // Set once jpeg_start_decompress has returned: from then on libjpeg
     // reads entropy data of a single-scan file row by row.
-    bool scanline_phase;
+    bool scanlinePhase;
     JOCTET buffer[kInputChunk];
 };
 
@@ -34,9 +34,9 @@ struct FileSource {
 boolean FillInput(j_decompress_ptr cinfo) {
     auto *src = reinterpret_cast<FileSource *>(cinfo->src);
     const size_t n = src->file->Read(src->buffer, kInputChunk);
-    if (src->file->failed()) ERREXIT(cinfo, JERR_FILE_READ);
+    if (src->file->Failed()) ERREXIT(cinfo, JERR_FILE_READ);
     if (n == 0) {
-        if (!src->scanline_phase) ERREXIT(cinfo, JERR_INPUT_EOF);
+        if (!src->scanlinePhase) ERREXIT(cinfo, JERR_INPUT_EOF);
         src->buffer[0] = 0xFF;
         src->buffer[1] = JPEG_EOI;
         src->pub.next_input_byte = src->buffer;
@@ -95,10 +95,10 @@ bool KeepMetadata(Decode &d) noexcept {
             }
         }
         JOCTET *icc = nullptr;
-        unsigned int icc_length = 0;
-        if (jpeg_read_icc_profile(&d.cinfo, &icc, &icc_length)) {
+        unsigned int iccLength = 0;
+        if (jpeg_read_icc_profile(&d.cinfo, &icc, &iccLength)) {
             try {
-                d.keep->icc.assign(icc, icc + icc_length);
+                d.keep->icc.assign(icc, icc + iccLength);
             } catch (...) {
                 std::free(icc);
                 throw;
@@ -151,7 +151,7 @@ bool Run(Decode *d) {
     d->source.pub.bytes_in_buffer = 0;
     d->source.pub.next_input_byte = nullptr;
     d->source.file = d->file;
-    d->source.scanline_phase = false;
+    d->source.scanlinePhase = false;
     d->cinfo.src = &d->source.pub;
     d->progress.progress_monitor = CheckScanCount;
     d->cinfo.progress = &d->progress;
@@ -180,7 +180,7 @@ bool Run(Decode *d) {
     if (d->keep != nullptr && !KeepMetadata(*d)) return false;
 
     jpeg_start_decompress(&d->cinfo);
-    d->source.scanline_phase = true;
+    d->source.scanlinePhase = true;
     const JDIMENSION width = d->cinfo.output_width, height = d->cinfo.output_height;
     if (d->cinfo.output_components != 4 || width != d->cinfo.image_width || height != d->cinfo.image_height)
         return false;

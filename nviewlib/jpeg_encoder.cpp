@@ -67,9 +67,9 @@ bool Run(Encode *e) {
     e->cinfo.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&e->cinfo);
     jpeg_set_quality(&e->cinfo, e->quality, TRUE);
-    const int luma_sampling = e->quality >= 90 ? 1 : 2;
-    e->cinfo.comp_info[0].h_samp_factor = luma_sampling;
-    e->cinfo.comp_info[0].v_samp_factor = luma_sampling;
+    const int lumaSampling = e->quality >= 90 ? 1 : 2;
+    e->cinfo.comp_info[0].h_samp_factor = lumaSampling;
+    e->cinfo.comp_info[0].v_samp_factor = lumaSampling;
     for (int c = 1; c < e->cinfo.num_components; ++c) {
         e->cinfo.comp_info[c].h_samp_factor = 1;
         e->cinfo.comp_info[c].v_samp_factor = 1;

@@ -11,7 +11,7 @@ HBITMAP LibraryState::Load(const char *path, int32_t flag) {
     const bool remember = flag == 1;
     JpegMetadata found;
     // Allocated up front so that nothing can fail once the picture is taken.
-    std::string remembered_path = remember ? path : "";
+    std::string rememberedPath = remember ? path : "";
     BitmapBlock bitmap = DecodeFile(path, kAcceptAny, remember ? &found : nullptr);
     // The decoder writes into the caller's block; only a complete picture is
     // copied into the retained buffer, so a file that fails half-way leaves
@@ -19,23 +19,23 @@ HBITMAP LibraryState::Load(const char *path, int32_t flag) {
     // about 3 ms for 12 megapixels here, against ~90 ms of decoding.
     if (!bitmap || !picture_.Assign(*bitmap)) return nullptr;
     if (remember) {
-        metadata_path_.swap(remembered_path);
+        metadataPath_.swap(rememberedPath);
         metadata_ = std::move(found);
-        have_metadata_ = true;
-    } else if (have_metadata_ && metadata_path_ == path) {
-        have_metadata_ = false;
-        metadata_path_.clear();
+        haveMetadata_ = true;
+    } else if (haveMetadata_ && metadataPath_ == path) {
+        haveMetadata_ = false;
+        metadataPath_.clear();
         metadata_ = JpegMetadata{};
     }
     return bitmap.release();
 }
 
 int32_t LibraryState::Save(int32_t quality, const char *path) {
-    if (path == nullptr || *path == '\0' || picture_.empty()) return 0;
-    const JpegMetadata *metadata = have_metadata_ && metadata_path_ == path ? &metadata_ : nullptr;
+    if (path == nullptr || *path == '\0' || picture_.Empty()) return 0;
+    const JpegMetadata *metadata = haveMetadata_ && metadataPath_ == path ? &metadata_ : nullptr;
     ReplacementFile out;
     if (!out.Create(path)) return 0;
-    if (!EncodeJpeg(picture_.pixels(), picture_.width(), picture_.height(), quality, metadata, out)) return 0;
+    if (!EncodeJpeg(picture_.Pixels(), picture_.Width(), picture_.Height(), quality, metadata, out)) return 0;
     return out.Commit() ? 1 : 0;
 }
 

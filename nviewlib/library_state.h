@@ -4,7 +4,7 @@
 
 #include "nviewlib/jpeg_metadata.h"
 #include "nviewlib/retained_picture.h"
-#include "platform/nv_bitmap.h"
+#include "nviewlib/nviewlib.h"
 
 namespace nviewlib {
 
@@ -27,8 +27,8 @@ public:
 
 private:
     RetainedPicture picture_;
-    bool have_metadata_ = false;
-    std::string metadata_path_;
+    bool haveMetadata_ = false;
+    std::string metadataPath_;
     JpegMetadata metadata_;
 };
 

@@ -1,9 +1,6 @@
-// The exported entry points. Each one serialises on one lock (the state is
-// shared) and turns any C++ exception into its failure value: nothing may
-// unwind into a caller that knows only the C ABI.
+// The exported entry points. Each one turns any C++ exception into its
+// failure value: nothing may unwind into a caller that knows only the C ABI.
 #include "nviewlib/nviewlib.h"
-
-#include <mutex>
 
 #include "nviewlib/decode_file.h"
 #include "nviewlib/library_state.h"
@@ -11,13 +8,12 @@
 
 namespace {
 
-std::mutex &Lock() {
-    static std::mutex lock;
-    return lock;
-}
-
+// One state per calling thread: "the picture of the latest load" is the
+// latest load of the thread that saves, so threads that each load and save
+// their own pictures never see each other's, and need no lock. A program
+// with one thread sees exactly the one state it always had.
 nviewlib::LibraryState &State() {
-    static nviewlib::LibraryState state;
+    static thread_local nviewlib::LibraryState state;
     return state;
 }
 
@@ -27,7 +23,6 @@ extern "C" {
 
 HBITMAP NViewLibLoad(const char *path, int32_t flag) {
     try {
-        std::lock_guard<std::mutex> guard(Lock());
         return State().Load(path, flag);
     } catch (...) {
         return nullptr;
@@ -36,7 +31,6 @@ HBITMAP NViewLibLoad(const char *path, int32_t flag) {
 
 int32_t NViewLibSaveAsJPG(int32_t quality, const char *path) {
     try {
-        std::lock_guard<std::mutex> guard(Lock());
         return State().Save(quality, path);
     } catch (...) {
         return 0;

@@ -4,7 +4,10 @@
    State. The library keeps a copy of the picture of the latest successful
    NViewLibLoad (the caller owns, and may free, the handle it was given); a
    save encodes that copy. A load that fails changes nothing: the previous
-   picture can still be saved and any remembered metadata stays.
+   picture can still be saved and any remembered metadata stays. This state,
+   remembered metadata included, is kept per calling thread: a save encodes
+   the latest load of the same thread, and threads may load and save at the
+   same time without disturbing one another.
    Load_JPG and Load_GIF neither read nor change this state.
 
    Metadata (the meaning of the flag). A successful load with flag 1
@@ -25,11 +28,20 @@
 #pragma once
 #include <stdint.h>
 
-#include "platform/nv_bitmap.h"
-
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* The picture handed across the ABI, and the type the programs draw on. */
+typedef struct NvBitmap {
+    int32_t   width;    /* pixels, > 0 */
+    int32_t   height;   /* pixels, > 0 */
+    uint32_t *pixels;   /* width*height values 0x00RRGGBB, rows top to bottom, no padding */
+} NvBitmap;
+
+/* One block from malloc() holding the struct and its pixels: whoever owns the
+   handle releases it with free(). */
+typedef NvBitmap *HBITMAP;
 
 #if defined(NVIEWLIB_BUILD)
 #define NVIEWLIB_API __attribute__((visibility("default")))

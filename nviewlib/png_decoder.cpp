@@ -58,12 +58,12 @@ bool Run(Decode *d) {
 
     if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(d->png);
     if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(d->png);
-    const bool has_trns = png_get_valid(d->png, d->info, PNG_INFO_tRNS) != 0;
-    if (has_trns) png_set_tRNS_to_alpha(d->png);
+    const bool hasTrns = png_get_valid(d->png, d->info, PNG_INFO_tRNS) != 0;
+    if (hasTrns) png_set_tRNS_to_alpha(d->png);
     if (depth == 16) png_set_scale_16(d->png);
     if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(d->png);
     png_set_bgr(d->png);
-    if ((colour & PNG_COLOR_MASK_ALPHA) == 0 && !has_trns) png_set_filler(d->png, 0xFF, PNG_FILLER_AFTER);
+    if ((colour & PNG_COLOR_MASK_ALPHA) == 0 && !hasTrns) png_set_filler(d->png, 0xFF, PNG_FILLER_AFTER);
     const int passes = png_set_interlace_handling(d->png);
     png_read_update_info(d->png, d->info);
     if (png_get_rowbytes(d->png, d->info) != static_cast<size_t>(width) * 4) return false;

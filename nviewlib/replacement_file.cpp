@@ -1,11 +1,8 @@
 #include "nviewlib/replacement_file.h"
 
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <ctime>
+#include <utility>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,16 +15,14 @@ std::string FolderOf(const std::string &path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Unique enough across processes (pid), calls (counter) and stale leftovers
-// of an earlier run with the same pid (clock); O_EXCL settles any clash.
-std::string TempName(const std::string &folder) {
-    static std::atomic<unsigned> counter{0};
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    char name[96];
-    std::snprintf(name, sizeof name, ".nvsave-%ld-%u-%lx.tmp", static_cast<long>(getpid()),
-                  counter.fetch_add(1), static_cast<unsigned long>(now.tv_nsec ^ now.tv_sec));
-    return folder + name;
+// A hidden name per process, so that two programs saving into one folder
+// rarely compete for a name; exclusive creation settles it when they do.
+// (snprintf, not std::to_string: the latter's digit table is a unique global
+// that would join the library's exports.)
+std::string TempStem() {
+    char stem[32];
+    std::snprintf(stem, sizeof stem, ".nvsave-%ld", static_cast<long>(getpid()));
+    return stem;
 }
 
 }  // namespace
@@ -37,55 +32,31 @@ ReplacementFile::~ReplacementFile() {
 }
 
 void ReplacementFile::Discard() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    file_.Close();
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
 }
 
 bool ReplacementFile::Create(const std::string &target) {
     target_ = target;
-    const std::string folder = FolderOf(target);
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        std::string name = TempName(folder);
-        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
-            temp_ = std::move(name);
-        } else if (errno != EEXIST) {
-            return false;
-        }
-    }
-    if (fd_ < 0) return false;
+    platform::FreshFile fresh = platform::CreateFreshFile(FolderOf(target), TempStem(), ".tmp", 0666);
+    if (!fresh.file.IsOpen()) return false;
+    file_ = std::move(fresh.file);
+    temp_ = std::move(fresh.path);
     struct stat old;
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd_, old.st_mode & 07777);
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0) size_limit_ = limit.rlim_cur;
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(file_.Descriptor(), old.st_mode & 07777);
     return true;
 }
 
 bool ReplacementFile::Write(const void *data, size_t size) {
-    if (fd_ < 0) return false;
-    if (size_limit_ != RLIM_INFINITY && written_ + size > size_limit_) {
-        errno = EFBIG;
-        return false;
-    }
-    const auto *p = static_cast<const unsigned char *>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-        written_ += static_cast<uint64_t>(n);
-    }
-    return true;
+    return file_.IsOpen() && file_.WriteAll(data, size);
 }
 
 bool ReplacementFile::Commit() {
-    if (fd_ < 0) return false;
-    const bool synced = ::fsync(fd_) == 0;
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
+    if (!file_.IsOpen()) return false;
+    const bool synced = file_.Sync();
+    const bool closed = file_.Close();
     if (!synced || !closed) return false;
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
     committed_ = true;

@@ -1,15 +1,14 @@
 #pragma once
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
-#include <sys/resource.h>
+#include "platform/file.h"
 
 namespace nviewlib {
 
-// A new file written beside the one it is to replace, under a unique name,
-// and renamed over it only once complete and flushed to disk: a reader of
-// the target sees either the whole old file or the whole new one, and a
+// A new file written beside the one it is to replace, under a name nothing
+// holds, and renamed over it only once complete and flushed to disk: a reader
+// of the target sees either the whole old file or the whole new one, and a
 // failure at any point leaves the old file as it was and no stray file.
 class ReplacementFile {
 public:
@@ -19,13 +18,15 @@ public:
     ReplacementFile &operator=(const ReplacementFile &) = delete;
 
     // Creates the temporary file in the folder of target (the current folder
-    // when target names no folder). It takes the permission bits of an
-    // existing target, or 0666 less the umask.
+    // when target names no folder), exclusively: a file or symbolic link
+    // already under the chosen name is skipped, never followed or emptied.
+    // It takes the permission bits of an existing target, or 0666 less the
+    // umask.
     [[nodiscard]] bool Create(const std::string &target);
 
     // Appends bytes; false on any error. A write that would cross the
-    // process's RLIMIT_FSIZE is refused before it is tried: the kernel would
-    // answer it with SIGXFSZ, which kills the caller unless it ignores it.
+    // process's RLIMIT_FSIZE fails like a full disk instead of raising
+    // SIGXFSZ, which would kill the caller unless it ignores it.
     [[nodiscard]] bool Write(const void *data, size_t size);
 
     // fsync, close (both checked), then rename over the target.
@@ -36,9 +37,7 @@ private:
 
     std::string target_;
     std::string temp_;
-    int fd_ = -1;
-    uint64_t written_ = 0;
-    rlim_t size_limit_ = RLIM_INFINITY;
+    platform::File file_;
     bool committed_ = false;
 };
 

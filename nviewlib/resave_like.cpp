@@ -63,8 +63,8 @@ bool ParseLayout(HeaderRead *r, const std::vector<uint8_t> &bytes, SaveLayout &l
 bool ReadLayout(const char *path, SaveLayout &layout) {
     InputFile file;
     if (path == nullptr || !file.Open(path)) return false;
-    for (size_t want : {kHeaderPrefix, static_cast<size_t>(file.size())}) {
-        const size_t n = want < static_cast<size_t>(file.size()) ? want : static_cast<size_t>(file.size());
+    for (size_t want : {kHeaderPrefix, static_cast<size_t>(file.Size())}) {
+        const size_t n = want < static_cast<size_t>(file.Size()) ? want : static_cast<size_t>(file.Size());
         std::vector<uint8_t> bytes(n);
         if (file.ReadAt(0, bytes.data(), n) != n) return false;
         auto r = std::unique_ptr<HeaderRead>(new (std::nothrow) HeaderRead());
@@ -73,7 +73,7 @@ bool ReadLayout(const char *path, SaveLayout &layout) {
         const bool ok = ParseLayout(r.get(), bytes, layout);
         if (r->created) jpeg_destroy_decompress(&r->cinfo);
         if (ok) return true;
-        if (n == static_cast<size_t>(file.size())) return false;
+        if (n == static_cast<size_t>(file.Size())) return false;
     }
     return false;
 }

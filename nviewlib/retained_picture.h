@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/nv_bitmap.h"
+#include "nviewlib/nviewlib.h"
 
 namespace nviewlib {
 
@@ -22,10 +22,10 @@ public:
     // and the previous picture stays as it was.
     [[nodiscard]] bool Assign(const NvBitmap &bitmap);
 
-    [[nodiscard]] bool empty() const { return width_ == 0; }
-    [[nodiscard]] int32_t width() const { return width_; }
-    [[nodiscard]] int32_t height() const { return height_; }
-    [[nodiscard]] const uint32_t *pixels() const { return buffer_.get(); }
+    [[nodiscard]] bool Empty() const { return width_ == 0; }
+    [[nodiscard]] int32_t Width() const { return width_; }
+    [[nodiscard]] int32_t Height() const { return height_; }
+    [[nodiscard]] const uint32_t *Pixels() const { return buffer_.get(); }
 
 private:
     struct Free {

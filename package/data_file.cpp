@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace package {
 
 DataFileWriter::DataFileWriter(const std::string &path) : file_(platform::File::Create(path)) {}
@@ -37,6 +41,21 @@ std::optional<std::vector<uint8_t>> DataFileReader::ReadNext(int32_t length) {
         return std::nullopt;
     }
     position_ += n;
+    return bytes;
+}
+
+std::optional<std::vector<uint8_t>> DataFileReader::ReadAt(int64_t offset, int32_t length) const {
+    if (!file_.IsOpen() || length <= 0 || offset < 0 || offset > size_ || length > size_ - offset)
+        return std::nullopt;
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = pread(file_.Descriptor(), bytes.data() + done, bytes.size() - done,
+                                static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        done += static_cast<size_t>(n);
+    }
     return bytes;
 }
 

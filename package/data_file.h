@@ -44,6 +44,12 @@ public:
     // positive or exceeds what remains: no allocation follows an unchecked length.
     [[nodiscard]] std::optional<std::vector<uint8_t>> ReadNext(int32_t length);
 
+    // The length bytes at offset, whatever the forward position; may be
+    // called from several threads at once (pread). nullopt, with nothing
+    // allocated, when the range is not inside the file or the read falls short.
+    [[nodiscard]] std::optional<std::vector<uint8_t>> ReadAt(int64_t offset, int32_t length) const;
+    [[nodiscard]] int64_t Size() const { return size_; }
+
     void Close() { file_.Close(); }
 
 private:

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "nv_bitmap.h"
+#include "nviewlib/nviewlib.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "nv_bitmap.h"
+#include "nviewlib/nviewlib.h"
 
 namespace platform {
 

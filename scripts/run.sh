@@ -11,11 +11,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   exit 1
 fi
 
-bash "$root/scripts/setup.sh"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja >/dev/null
-fi
-cmake --build "$build" --target zelforge zelfin nviewlib zelforge_make_sample
+# Installs what is missing, configures once and builds everything, the
+# sample maker (a test tool) included.
+"$root/scripts/build.sh"
 
 if [ ! -d "$sample" ]; then
   "$build/tools/zelforge_make_sample" "$sample"

@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   qt6-translations-l10n
   libjpeg62-turbo-dev libpng-dev libgif-dev
+  libssl-dev
   libgtest-dev
   fonts-ipaexfont-gothic
   xvfb xdotool xauth

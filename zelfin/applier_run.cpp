@@ -8,18 +8,66 @@
 
 namespace zelfin {
 
-RunOutcome RunApplier(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt,
-                      const PictureHolders &holders, RunState &state) {
-    const RunOutcome missing{RunOutcome::Kind::Result, Failure::FileMissing};
+namespace {
 
-    if (!gra.LoadFrom(programFolder)) return missing;
+// Far above any real list (80 bytes per file): refuses to allocate for a
+// planted huge file.
+constexpr int64_t kMaxContentListSize = int64_t{64} << 20;
 
+Failure OpenContentList(const std::string &path, const platform::TStringList &controlList,
+                        std::optional<package::ContentList> &out) {
+    out.reset();
+    if (!platform::FileExists(path)) return Failure::None;
+    platform::File file = platform::File::OpenRead(path);
+    if (!file.IsOpen()) return Failure::BadPackage;
+    const int64_t size = file.Size();
+    if (size < 0 || size > kMaxContentListSize) return Failure::BadPackage;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (file.Read(bytes.data(), bytes.size()) != size) return Failure::BadPackage;
+    std::optional<package::ContentList> list = package::ParseContentList(bytes);
+    if (!list || !package::NamesAreEntries(*list, controlList)) return Failure::BadPackage;
+    out = std::move(list);
+    return Failure::None;
+}
+
+}  // namespace
+
+Failure OpenPackage(Gra &gra, const std::string &programFolder, RunState &state) {
+    if (!gra.LoadFrom(programFolder)) return Failure::FileMissing;
+
+    // A file, not just a name: a folder or a dangling link is no control list.
     const std::string listPath = programFolder + package::kControlListName;
-    if (!platform::FileExists(listPath)) return missing;
+    if (!platform::IsRegularFile(listPath)) return Failure::FileMissing;
     state.controlList.LoadFromFile(listPath);
 
     state.dataFile = std::make_unique<package::DataFileReader>(programFolder + package::kDataFileName);
-    if (!state.dataFile->IsOpen()) return missing;
+    if (!state.dataFile->IsOpen()) return Failure::FileMissing;
+
+    return OpenContentList(programFolder + package::kContentListName, state.controlList, state.contentList);
+}
+
+ApplySettings ReadSettings(const platform::TStringList &list, const std::string &targetFolder) {
+    ApplySettings settings;
+    settings.targetFolder = targetFolder;
+    settings.quality = platform::StrToInt(list[package::kQualityLine]);
+    settings.backup = package::BackupLineMeansOn(list[package::kBackupLine]);
+    return settings;
+}
+
+FailureReport VerifyTargets(const RunState &state, const std::string &targetFolder) {
+    if (const Failure failure = VerifyEntries(state.controlList, targetFolder); failure != Failure::None) {
+        return {failure, {}};
+    }
+    if (state.contentList) return VerifyContent(*state.contentList, targetFolder);
+    return {};
+}
+
+PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt, RunState &state) {
+    PreparedRun run;
+    if (const Failure failure = OpenPackage(gra, programFolder, state); failure != Failure::None) {
+        run.outcome = {RunOutcome::Kind::Result, failure, {}};
+        return run;
+    }
 
     const platform::TStringList &list = state.controlList;
     const std::string title = platform::Cp932ToUtf8ForDisplay(list[package::kPromptTitleLine]);
@@ -27,23 +75,36 @@ RunOutcome RunApplier(Gra &gra, const std::string &programFolder, const FolderPr
 
     // Read even when no folder was chosen, so a broken quality line is
     // reported rather than passed over in silence.
-    const int32_t quality = platform::StrToInt(list[package::kQualityLine]);
-    const bool backup = package::BackupLineMeansOn(list[package::kBackupLine]);
+    run.settings = ReadSettings(list, std::string());
 
     // Every folder here is at least "/"; an empty answer means none was chosen.
-    if (folder.empty()) return {RunOutcome::Kind::EndQuietly, Failure::None};
+    if (folder.empty()) {
+        run.outcome = {RunOutcome::Kind::EndQuietly, Failure::None, {}};
+        return run;
+    }
     if (folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
+    run.settings.targetFolder = folder;
 
-    if (const Failure failure = VerifyEntries(list, folder); failure != Failure::None) {
-        return {RunOutcome::Kind::Result, failure};
+    const FailureReport verified = VerifyTargets(state, folder);
+    if (verified.failure != Failure::None) {
+        run.outcome = {RunOutcome::Kind::Result, verified.failure, verified.fileName};
+        return run;
     }
-    const ApplySettings settings{folder, quality, backup};
-    if (const Failure failure = ApplyEntries(list, *state.dataFile, settings, holders, gra);
-        failure != Failure::None) {
-        return {RunOutcome::Kind::Result, failure};
-    }
-    state.dataFile->Close();
-    return {RunOutcome::Kind::Result, Failure::None};
+    run.ready = true;
+    return run;
+}
+
+RunOutcome FinishRun(const Gra &gra, RunState &state, const ApplySettings &settings, ApplyObserver *observer) {
+    const Failure failure = ApplyEntries(state.controlList, *state.dataFile, settings, gra, observer);
+    if (failure == Failure::None) state.dataFile->Close();
+    return {RunOutcome::Kind::Result, failure, {}};
+}
+
+RunOutcome RunApplier(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt, RunState &state,
+                      ApplyObserver *observer) {
+    PreparedRun prepared = PrepareRun(gra, programFolder, prompt, state);
+    if (!prepared.ready) return prepared.outcome;
+    return FinishRun(gra, state, prepared.settings, observer);
 }
 
 }  // namespace zelfin

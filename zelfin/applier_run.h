@@ -1,11 +1,14 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "apply_progress.h"
 #include "entry_passes.h"
 #include "failure.h"
 #include "imagelib/gra.h"
+#include "package/content_sums.h"
 #include "package/data_file.h"
 #include "platform/string_list.h"
 
@@ -17,11 +20,14 @@ using FolderPrompt = std::function<std::string(const std::string &titleUtf8)>;
 
 struct RunOutcome {
     enum class Kind {
-        Result,   // the window shows failure (Failure::None means success)
+        Result,      // the window shows failure (Failure::None means success)
         EndQuietly,  // the prompt gave no folder: the program ends, nothing shown
     };
     Kind kind = Kind::Result;
     Failure failure = Failure::None;
+    std::string fileName;  // the file a content mismatch concerns (UTF-8)
+
+    [[nodiscard]] FailureReport Report() const { return {failure, fileName}; }
 };
 
 // What the run keeps alive until the program ends: the data file stays open
@@ -29,15 +35,45 @@ struct RunOutcome {
 struct RunState {
     platform::TStringList controlList;
     std::unique_ptr<package::DataFileReader> dataFile;
+    // The content list, when the package has one.
+    std::optional<package::ContentList> contentList;
 };
 
-// The applier's whole run, in order: bind the library, find the package in
-// programFolder ('/'-terminated), prompt for the target folder, read the
-// quality and backup lines, verify, apply. Platform failures (an unreadable
-// control list, a missing header line, a line that is not an integer, a
-// working file the composite cannot be written to) are thrown for the
-// program's top-level report.
+// Binds the library and opens the package in programFolder ('/'-terminated):
+// the library, "zelfin.ini" (a regular file, links followed: a folder or a
+// dangling link counts as missing), "zelfin.dat", and "zelfin.sum" when
+// anything has that name. FileMissing for a missing member, BadPackage for
+// a content list that cannot be read, is malformed or names a file that is
+// no entry's. Throws FileOpenError when "zelfin.ini" exists but cannot be
+// opened.
+[[nodiscard]] Failure OpenPackage(Gra &gra, const std::string &programFolder, RunState &state);
+
+// The header lines the passes need. Throws ListIndexError for a missing line
+// and ConvertError for a quality line that is not an integer.
+[[nodiscard]] ApplySettings ReadSettings(const platform::TStringList &list, const std::string &targetFolder);
+
+// Sizes, then content when the package has a content list. Writes nothing.
+[[nodiscard]] FailureReport VerifyTargets(const RunState &state, const std::string &targetFolder);
+
+// The applier's run up to the application: bind the library, find the
+// package, prompt for the target folder, read the quality and backup lines,
+// verify. ready is true when the application is all that is left.
+struct PreparedRun {
+    RunOutcome outcome;
+    bool ready = false;
+    ApplySettings settings;
+};
+[[nodiscard]] PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt,
+                                     RunState &state);
+
+// The application of a prepared run; closes the data file after success.
+[[nodiscard]] RunOutcome FinishRun(const Gra &gra, RunState &state, const ApplySettings &settings,
+                                   ApplyObserver *observer = nullptr);
+
+// PrepareRun then FinishRun, on the calling thread. Platform failures (an
+// unreadable control list, a missing header line, a line that is not an
+// integer) are thrown for the program's top-level report.
 [[nodiscard]] RunOutcome RunApplier(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt,
-                                    const PictureHolders &holders, RunState &state);
+                                    RunState &state, ApplyObserver *observer = nullptr);
 
 }  // namespace zelfin

@@ -1,14 +1,20 @@
 #include "entry_passes.h"
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
+#include "apply_plan.h"
 #include "entry_paths.h"
+#include "new_picture.h"
 #include "package/package_files.h"
-#include "package/scramble.h"
-#include "platform/bitmap.h"
 #include "platform/file.h"
 #include "platform/int_text.h"
+#include "put_into_place.h"
+#include "target_folder.h"
 
 namespace zelfin {
 
@@ -21,81 +27,83 @@ const std::string &Line(const platform::TStringList &list, int k, EntryField fie
     return list[EntryLine(k, field)];
 }
 
-// Removes the working file however the pass ends, a thrown failure included:
-// it is ours, and nothing of it is useful to the user.
-class WorkingFile {
+// The state the workers share: which file comes next, the first failure,
+// and the observer, whose calls it serialises.
+class SharedRun {
 public:
-    explicit WorkingFile(std::string path) : path_(std::move(path)) {}
-    ~WorkingFile() { platform::DeleteFile(path_); }
-    WorkingFile(const WorkingFile &) = delete;
-    WorkingFile &operator=(const WorkingFile &) = delete;
-    [[nodiscard]] const std::string &Path() const { return path_; }
-    void Empty() const { platform::File emptied = platform::File::Create(path_); }
+    SharedRun(size_t files, ApplyObserver *observer) : files_(files), observer_(observer) {}
 
-
-private:
-    std::string path_;
-};
-
-// One entry of the application pass. Returns at the first thing that fails;
-// the target is written only by the final save.
-Failure ApplyEntry(const platform::TStringList &list, int k, package::DataFileReader &dataFile,
-                   const ApplySettings &settings, const PictureHolders &holders, const Gra &gra,
-                   const WorkingFile &work) {
-    const std::optional<EntryPaths> paths = MakeEntryPaths(settings.targetFolder, Line(list, k, EntryField::Name));
-    if (!paths) return Failure::WriteFailed;
-
-    const int32_t x = platform::StrToInt(Line(list, k, EntryField::X));
-    const int32_t y = platform::StrToInt(Line(list, k, EntryField::Y));
-    const int32_t length = platform::StrToInt(Line(list, k, EntryField::Length));
-
-    if (settings.backup) {
-        // A name already ending in '~' would be its own backup: refused, the
-        // target stays as it is.
-        if (paths->backup.empty() || !platform::CopyFileOverwrite(paths->target, paths->backup)) {
-            return Failure::WriteFailed;
+    // The next file to work on, or nullopt when all are taken or the run stops.
+    std::optional<size_t> Take(const ApplyPlan &plan) {
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (failure_ != Failure::None || next_ >= files_) return std::nullopt;
+        if (observer_ != nullptr && observer_->CancelRequested()) {
+            failure_ = Failure::Cancelled;
+            return std::nullopt;
         }
+        const size_t index = next_++;
+        if (observer_ != nullptr) observer_->FileStarted(static_cast<int>(index + 1), Total(), plan[index].name);
+        return index;
+    }
+    void Written() {
+        const std::lock_guard<std::mutex> guard(lock_);
+        ++written_;
+        if (observer_ != nullptr) observer_->FileWritten(written_, Total());
+    }
+    // Polled between entries: true once the run is to stop.
+    bool Stopping() {
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (failure_ == Failure::None && observer_ != nullptr && observer_->CancelRequested())
+            failure_ = Failure::Cancelled;
+        return failure_ != Failure::None;
+    }
+    void Fail(Failure failure) {
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (failure_ == Failure::None) failure_ = failure;
+    }
+    Failure Result() {
+        const std::lock_guard<std::mutex> guard(lock_);
+        return failure_;
+    }
+    // A last look before the renames, which are not cancelled half-way.
+    bool CancelledAtEnd() {
+        const std::lock_guard<std::mutex> guard(lock_);
+        return observer_ != nullptr && observer_->CancelRequested();
     }
 
-    holders.composite.Clear();
-    holders.block.Clear();
+private:
+    int Total() const { return static_cast<int>(files_); }
 
-    holders.oldPicture.SetPicture(platform::BitmapPtr(gra.LoadPicture(paths->target, 1)));
-    if (!holders.oldPicture.HasPicture()) return Failure::WriteFailed;
-    const uint8_t key = package::ScrambleKey(holders.oldPicture.Width());
+    std::mutex lock_;
+    size_t files_;
+    size_t next_ = 0;
+    int written_ = 0;
+    Failure failure_ = Failure::None;
+    ApplyObserver *observer_;
+};
 
-    // The composite starts as the old picture. Handing the old picture's
-    // pixels over instead of copying them gives the same composite without a
-    // second full frame; the old picture is not needed after this.
-    holders.composite.SetPicture(holders.oldPicture.ReleaseHandle());
-
-    std::optional<std::vector<uint8_t>> blob = dataFile.ReadNext(length);
-    if (!blob) return Failure::WriteFailed;
-    package::ScrambleBlob(blob->data(), blob->size(), key);
-    const bool written = platform::WriteWholeFile(work.Path(), blob->data(), blob->size());
-    blob.reset();
-    if (!written) return Failure::WriteFailed;
-
-    holders.block.SetPicture(platform::BitmapPtr(gra.LoadPicture(work.Path(), 0)));
-    if (!holders.block.HasPicture()) return Failure::WriteFailed;
-
-    NvBitmap *composite = holders.composite.Canvas();
-    if (composite == nullptr) return Failure::WriteFailed;
-    platform::BitBlt(*composite, x, y, holders.block.Width(), holders.block.Height(), *holders.block.Picture(),
-                     0, 0);
-
-    // The library saves the picture it loaded last, so the composite goes
-    // through the working file once more.
-    platform::SaveBmp24ToFile(*composite, work.Path());
-    holders.composite.SetPicture(platform::BitmapPtr(gra.LoadPicture(work.Path(), 0)));
-    if (!holders.composite.HasPicture()) return Failure::WriteFailed;
-    // The composite's BMP has served. Emptied now, its pages never reach the
-    // disk: the save's flush to disk would otherwise write them out too,
-    // which costs more than encoding a full-HD picture.
-    work.Empty();
-
-    if (!gra.SaveAsJpeg(settings.quality, paths->target)) return Failure::WriteFailed;
-    return Failure::None;
+void Work(const ApplyPlan &plan, const package::DataFileReader &dataFile, const ApplySettings &settings,
+          const Gra &gra, TargetFolder &folder, SharedRun &run, std::vector<Replacement> &replacements) {
+    WorkingFile work(folder);
+    if (!work.IsOpen()) {
+        run.Fail(Failure::WriteFailed);
+        return;
+    }
+    while (const std::optional<size_t> index = run.Take(plan)) {
+        Failure failure = Failure::WriteFailed;
+        try {
+            const NewPictureInput input{plan[*index], dataFile, settings.quality, gra};
+            failure = WriteNewPicture(input, folder, work, replacements[*index], [&run] { return run.Stopping(); });
+        } catch (...) {
+            // Memory exhausted or the like: this file cannot be done.
+            failure = Failure::WriteFailed;
+        }
+        if (failure != Failure::None) {
+            run.Fail(failure);
+            return;
+        }
+        run.Written();
+    }
 }
 
 }  // namespace
@@ -119,19 +127,60 @@ Failure VerifyEntries(const platform::TStringList &list, const std::string &targ
     return Failure::None;
 }
 
-Failure ApplyEntries(const platform::TStringList &list, package::DataFileReader &dataFile,
-                     const ApplySettings &settings, const PictureHolders &holders, const Gra &gra) {
-    const int count = package::EntryCount(list);
-    if (count == 0) return Failure::None;
-
-    // A "tmp.bmp" of the user's is never taken over: the working file gets
-    // the first free name of that stem.
-    const WorkingFile work(platform::FreeFileName(settings.targetFolder, "tmp", ".bmp"));
-    for (int k = 1; k <= count; ++k) {
-        const Failure failure = ApplyEntry(list, k, dataFile, settings, holders, gra, work);
-        if (failure != Failure::None) return failure;
+FailureReport VerifyContent(const package::ContentList &sums, const std::string &targetFolder) {
+    for (const package::ContentSum &sum : sums) {
+        const std::optional<EntryPaths> paths = MakeEntryPaths(targetFolder, sum.name);
+        if (!paths) return {Failure::FileMissing, {}};
+        const std::optional<std::string> hash = package::Sha256OfFile(paths->target);
+        if (!hash) return {Failure::FileMissing, {}};
+        if (*hash != sum.hash) return {Failure::ContentMismatch, paths->target.substr(targetFolder.size())};
     }
-    return Failure::None;
+    return {};
+}
+
+int DefaultWorkerCount() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1u, 4u));
+}
+
+Failure ApplyEntries(const platform::TStringList &list, const package::DataFileReader &dataFile,
+                     const ApplySettings &settings, const Gra &gra, ApplyObserver *observer) {
+    std::variant<ApplyPlan, Failure> planned = MakeApplyPlan(list, dataFile.Size(), settings.backup);
+    if (const Failure *failure = std::get_if<Failure>(&planned)) return *failure;
+    const ApplyPlan &plan = std::get<ApplyPlan>(planned);
+    if (plan.empty()) return Failure::None;
+
+    TargetFolder folder(settings.targetFolder);
+    if (!folder.IsOpen()) return Failure::WriteFailed;
+    SharedRun run(plan.size(), observer);
+    std::vector<Replacement> replacements(plan.size());
+
+    const int requested = settings.workers > 0 ? settings.workers : DefaultWorkerCount();
+    const int workers = std::min<int>(requested, static_cast<int>(plan.size()));
+    if (workers <= 1) {
+        // On the calling thread: the library's state is the caller's own.
+        Work(plan, dataFile, settings, gra, folder, run, replacements);
+    } else {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < workers; ++i) {
+            threads.emplace_back([&] { Work(plan, dataFile, settings, gra, folder, run, replacements); });
+        }
+        for (std::thread &thread : threads) thread.join();
+    }
+
+    Failure failure = run.Result();
+    if (failure == Failure::None && run.CancelledAtEnd()) failure = Failure::Cancelled;
+    if (failure == Failure::None) {
+        failure = PutIntoPlace(folder, replacements);
+        if (failure == Failure::None) {
+            for (const Replacement &r : replacements) {
+                folder.KeepScratch(r.newPicture);
+                folder.KeepScratch(r.backupCopy);
+            }
+        }
+    }
+    folder.RemoveScratch();
+    return failure;
 }
 
 }  // namespace zelfin

@@ -2,21 +2,14 @@
 #include <cstdint>
 #include <string>
 
+#include "apply_progress.h"
 #include "failure.h"
 #include "imagelib/gra.h"
+#include "package/content_sums.h"
 #include "package/data_file.h"
-#include "platform/picture_holder.h"
 #include "platform/string_list.h"
 
 namespace zelfin {
-
-// The three work pictures of the result window: their sizes carry over from
-// entry to entry, exactly as self-sizing image controls do.
-struct PictureHolders {
-    platform::PictureHolder &oldPicture;
-    platform::PictureHolder &composite;
-    platform::PictureHolder &block;
-};
 
 // Checks that every entry's file lies in targetFolder (UTF-8, ending in '/')
 // with exactly its recorded size. Writes nothing.
@@ -25,21 +18,47 @@ struct PictureHolders {
 // not an integer (looked at only once the file opened).
 [[nodiscard]] Failure VerifyEntries(const platform::TStringList &list, const std::string &targetFolder);
 
+// Checks every file of the content list against its recorded SHA-256, in
+// list order. Writes nothing. FileMissing when a file cannot be read (or its
+// name is not a plain file name), ContentMismatch naming the first file
+// whose bytes differ.
+[[nodiscard]] FailureReport VerifyContent(const package::ContentList &sums, const std::string &targetFolder);
+
 struct ApplySettings {
     std::string targetFolder;  // UTF-8, ending in '/'
     int32_t quality = 0;
     bool backup = false;
+    // Files worked on at the same time; 0 chooses min(cores, 4).
+    int workers = 0;
 };
 
-// Patches every entry in order: optional backup, old picture decoded, block
-// read forward from dataFile and descrambled, pasted at (x, y), saved over the
-// target as JPEG. A target is only ever replaced by a complete new file, and
-// everything an entry needs is checked before its target is touched; entries
-// before a failing one stay applied. No working file is left behind.
-// Throws ConvertError for an x, y or length line that is not an integer, and
-// FileCreateError when the composite cannot be written to the working file.
-[[nodiscard]] Failure ApplyEntries(const platform::TStringList &list, package::DataFileReader &dataFile,
-                                   const ApplySettings &settings, const PictureHolders &holders,
-                                   const Gra &gra);
+// The workers a run with settings.workers == 0 uses.
+[[nodiscard]] int DefaultWorkerCount();
+
+// Patches every entry as one transaction.
+//
+// All lines are read first: an x, y or length line that is not an integer
+// throws ConvertError, and an unusable length, a name that is not a plain
+// file name or one that cannot be backed up returns WriteFailed, before
+// anything is written. Entries are then grouped by file (in order of first
+// appearance); the entries of one file are pasted in their order onto one
+// picture in memory, which is encoded once (keeping the old file's colour
+// profile and camera data), so two entries on one file give the picture the
+// second pasted over the first. Different files are worked on concurrently.
+// Every new picture, and with backups on a copy of each old file, is written
+// beside its target under a fresh name first. Only when all are written are
+// the backups and the new pictures renamed into place; the old files stay
+// under fresh names until the end, so a failure during the renames puts
+// everything back. Any failure, or a cancel, leaves every target and backup
+// as it was and no file of the run behind: WriteFailed or Cancelled.
+// NotRolledBack only when putting back itself failed; the old files that
+// could not be put back then stay under their fresh names.
+//
+// Blobs are read from dataFile by their lengths in sequence (the offset lines
+// are never read). Working files are made with platform::CreateFreshFile:
+// a user's file of the same name is never touched.
+[[nodiscard]] Failure ApplyEntries(const platform::TStringList &list, const package::DataFileReader &dataFile,
+                                   const ApplySettings &settings, const Gra &gra,
+                                   ApplyObserver *observer = nullptr);
 
 }  // namespace zelfin

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "package/content_sums.h"
 #include "package/data_file.h"
 #include "platform/string_list.h"
 
@@ -10,6 +12,12 @@ namespace zelforge {
 
 // Values of AuthoringState; the numbers are the ones the tool has always used.
 enum class AuthoringMode : int32_t { Selecting = 0, Marking = 1 };
+
+// How rectangles are recorded, as the settings dialog's OK accepted it.
+struct RecordSettings {
+    // The difference quality when rectangles are recorded as JPEG; empty for BMP.
+    std::optional<int32_t> jpegQuality;
+};
 
 // The authoring tool's program-wide state, one instance shared by the
 // authoring window and the settings dialog. Zero or empty until the package
@@ -29,17 +37,28 @@ struct AuthoringVars {
     int32_t EntryNumber = 0;
     int32_t DataOffset = 0;
     AuthoringMode AuthoringState = AuthoringMode::Selecting;
+    // Fixed when the package starts: the windows never read settings back
+    // out of the dialog's controls.
+    RecordSettings Recording;
 
     // The old JPEG of the current intake: name without folder in code page
     // 932, and its size in bytes when the marking began.
     std::string OldFileName;
     int32_t OldFileSize = 0;
+    // Its SHA-256 then (lower-case hex), and the first one recorded for each
+    // file name, in order: "zelfin.sum" at finishing.
+    std::string OldFileHash;
+    package::ContentList ContentSums;
 
     // Corners of the update rectangle; an x of -1 means not set.
     int32_t X1 = 0;
     int32_t Y1 = 0;
     int32_t X2 = 0;
     int32_t Y2 = 0;
+    // Width and height of the rectangle recorded last; the corners above
+    // stay corners.
+    int32_t RecordedWidth = 0;
+    int32_t RecordedHeight = 0;
 
     bool PackageFinished = false;
     bool SettingsAccepted = false;

@@ -2,13 +2,11 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -21,7 +19,6 @@
 #include "finish_package.h"
 #include "imagelib/gra.h"
 #include "platform/errors.h"
-#include "platform/int_text.h"
 #include "platform/path.h"
 #include "platform/ui/bitmap_image.h"
 #include "platform/ui/directory_list_box.h"
@@ -31,7 +28,6 @@
 #include "platform/ui/simple_status_bar.h"
 #include "platform/ui/window_placement.h"
 #include "record_entry.h"
-#include "settings_dialog.h"
 #include "texts.h"
 #include "top_strip_layout.h"
 
@@ -95,100 +91,121 @@ void TForm1::BuildDesign() {
     client->installEventFilter(this);
 
     // The top strip: a plain panel, since its scroll bars are never shown.
-    ScrollBox2 = new QWidget(client);
-    FileListBox1 = new platform::FileListBox(ScrollBox2);
-    FileListBox1->SetMask(QStringLiteral("*.jpg"));
-    FileListBox1->setGeometry(0, 0, kFileListWidth, kTopStripHeight);
-    DirectoryListBox1 = new platform::DirectoryListBox(ScrollBox2);
-    DirectoryListBox1->setGeometry(kFileListWidth, 0, kDirListWidth, kTopStripHeight);
-    DirectoryListBox1->SetFileList(FileListBox1);
-    DriveComboBox1 = new platform::DriveComboBox(ScrollBox2);
-    DriveComboBox1->setGeometry(kFileListWidth, 0, kDirListWidth, DriveComboBox1->sizeHint().height());
-    DriveComboBox1->SetDirList(DirectoryListBox1);
+    topStrip = new QWidget(client);
+    fileList = new platform::FileListBox(topStrip);
+    fileList->SetMask(QStringLiteral("*.jpg"));
+    fileList->setGeometry(0, 0, kFileListWidth, kTopStripHeight);
+    folderList = new platform::DirectoryListBox(topStrip);
+    folderList->setGeometry(kFileListWidth, 0, kDirListWidth, kTopStripHeight);
+    folderList->SetFileList(fileList);
+    driveBox = new platform::DriveComboBox(topStrip);
+    driveBox->setGeometry(kFileListWidth, 0, kDirListWidth, driveBox->sizeHint().height());
+    driveBox->SetDirList(folderList);
 
-    Memo1 = new QPlainTextEdit(ScrollBox2);
-    Memo1->setReadOnly(true);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette memoPalette = Memo1->palette();
+    logView = new QPlainTextEdit(topStrip);
+    logView->setReadOnly(true);
+    logView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette memoPalette = logView->palette();
     memoPalette.setColor(QPalette::Text, Qt::black);
-    Memo1->setPalette(memoPalette);
+    logView->setPalette(memoPalette);
 
-    Button1 = new QPushButton(QStringLiteral("OK"), ScrollBox2);
-    Button1->resize(kButtonWidth, kButtonHeight);
-    Button1->setEnabled(false);
+    okButton = new QPushButton(QStringLiteral("OK"), topStrip);
+    okButton->resize(kButtonWidth, kButtonHeight);
+    okButton->setEnabled(false);
 
-    ScrollBox1 = new QScrollArea(client);
-    ScrollBox1->setFrameShape(QFrame::NoFrame);
-    ScrollBox1->setWidgetResizable(false);
-    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1 = new platform::ImageControl;
-    ScrollBox1->setWidget(Image1);
-    Image2 = new platform::ImageControl(ScrollBox1);
-    Image2->setVisible(false);
+    imageArea = new QScrollArea(client);
+    imageArea->setFrameShape(QFrame::NoFrame);
+    imageArea->setWidgetResizable(false);
+    imageArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    shownImage = new platform::ImageControl;
+    imageArea->setWidget(shownImage);
+    updateImage = new platform::ImageControl(imageArea);
+    updateImage->setVisible(false);
 
-    StatusBar1 = new platform::SimpleStatusBar(this);
-    setStatusBar(StatusBar1);
-    StatusBar1->SetSimpleText(QString::fromUtf8(texts::kStartText));
+    instructionLine = new platform::SimpleStatusBar(this);
+    setStatusBar(instructionLine);
+    instructionLine->SetSimpleText(QString::fromUtf8(texts::kStartText));
 
-    MainMenu1 = menuBar();
-    File1 = MainMenu1->addMenu(QStringLiteral("ﾒﾆｭｰ(&M)"));
-    Paste1 = File1->addAction(QStringLiteral("ﾍﾟｰｽﾄ(&P)"));
-    Paste1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    Paste1->setEnabled(false);
-    N2 = File1->addSeparator();
-    Finish1 = File1->addAction(QStringLiteral("作成して終了"));
-    Finish1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-    N3 = File1->addAction(QStringLiteral("ｷｬﾝｾﾙ終了"));
+    mainMenu = menuBar();
+    toolMenu = mainMenu->addMenu(QStringLiteral("ﾒﾆｭｰ(&M)"));
+    pasteAction = toolMenu->addAction(QStringLiteral("ﾍﾟｰｽﾄ(&P)"));
+    pasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    pasteAction->setEnabled(false);
+    menuSeparator = toolMenu->addSeparator();
+    finishAction = toolMenu->addAction(QStringLiteral("作成して終了"));
+    finishAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    cancelAction = toolMenu->addAction(QStringLiteral("ｷｬﾝｾﾙ終了"));
     // Short cuts work while the menu is closed and whichever control has focus.
-    addActions({Paste1, Finish1, N3});
+    addActions({pasteAction, finishAction, cancelAction});
 
     // Only the window as a whole takes drops; the controls in it must not
     // catch them first.
-    for (QWidget *w : std::initializer_list<QWidget *>{Memo1, Memo1->viewport(), FileListBox1,
-                                                       DirectoryListBox1, DriveComboBox1, ScrollBox1})
+    for (QWidget *w : std::initializer_list<QWidget *>{logView, logView->viewport(), fileList,
+                                                       folderList, driveBox, imageArea})
         w->setAcceptDrops(false);
     DragAcceptFiles(false);
 
+    // The designed control names, by which tests and readers find the controls.
+    for (const auto &[control, name] : std::initializer_list<std::pair<QObject *, const char *>>{
+             {topStrip, "ScrollBox2"},
+             {fileList, "FileListBox1"},
+             {folderList, "DirectoryListBox1"},
+             {driveBox, "DriveComboBox1"},
+             {logView, "Memo1"},
+             {okButton, "Button1"},
+             {imageArea, "ScrollBox1"},
+             {shownImage, "Image1"},
+             {updateImage, "Image2"},
+             {instructionLine, "StatusBar1"},
+             {mainMenu, "MainMenu1"},
+             {toolMenu, "File1"},
+             {pasteAction, "Paste1"},
+             {menuSeparator, "N2"},
+             {finishAction, "Finish1"},
+             {cancelAction, "N3"},
+         })
+        control->setObjectName(QLatin1String(name));
+
     // Every handler reports its own failures: nothing may unwind through Qt.
-    connect(FileListBox1, &platform::FileListBox::changed, this, [this] { Reporting([this] { FileListBox1Change(); }); });
-    connect(Paste1, &QAction::triggered, this, [this] { Reporting([this] { Paste1Click(); }); });
-    connect(Finish1, &QAction::triggered, this, &TForm1::Finish1Click);
-    connect(N3, &QAction::triggered, this, &TForm1::N3Click);
-    connect(Image1, &platform::ImageControl::mousePressed, this, [this](Qt::MouseButton button, int x, int y) {
+    connect(fileList, &platform::FileListBox::changed, this, [this] { Reporting([this] { FileListBox1Change(); }); });
+    connect(pasteAction, &QAction::triggered, this, [this] { Reporting([this] { Paste1Click(); }); });
+    connect(finishAction, &QAction::triggered, this, &TForm1::Finish1Click);
+    connect(cancelAction, &QAction::triggered, this, &TForm1::N3Click);
+    connect(shownImage, &platform::ImageControl::mousePressed, this, [this](Qt::MouseButton button, int x, int y) {
         Reporting([&] { Image1MouseDown(button, x, y); });
     });
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(okButton, &QPushButton::clicked, this, &TForm1::Button1Click);
 
     // The lists start at the process's current folder; the first read of the
     // file list puts the window in its first phase.
     const QString start = QDir::currentPath();
-    DriveComboBox1->ShowDriveOf(start);
-    DirectoryListBox1->SetDirectory(start);
+    driveBox->ShowDriveOf(start);
+    folderList->SetDirectory(start);
 }
 
-void TForm1::AddLogLine(const std::string &utf8) { Memo1->appendPlainText(QString::fromUtf8(utf8)); }
+void TForm1::AddLogLine(const std::string &utf8) { logView->appendPlainText(QString::fromUtf8(utf8)); }
 
 void TForm1::DragAcceptFiles(bool accept) { setAcceptDrops(accept); }
 
 void TForm1::ApplyPhase(IntakePhase phase) {
     const PhaseControls controls = ControlsFor(phase);
     vars_.AuthoringState = controls.state;
-    Paste1->setEnabled(controls.pasteEnabled);
+    pasteAction->setEnabled(controls.pasteEnabled);
     DragAcceptFiles(controls.dropsAccepted);
-    if (controls.button1Enabled) Button1->setEnabled(*controls.button1Enabled);
-    StatusBar1->SetSimpleText(QString::fromUtf8(controls.instruction));
+    if (controls.okEnabled) okButton->setEnabled(*controls.okEnabled);
+    instructionLine->SetSimpleText(QString::fromUtf8(controls.instruction));
 }
 
 void TForm1::FileListBox1Change() {
-    const QString path = FileListBox1->FileName();
+    const QString path = fileList->FileName();
     if (!path.isEmpty()) {
-        // A picture that does not decode leaves Image1 empty at its old size.
-        Image1->Holder().SetPicture(platform::BitmapPtr(gra_.LoadPicture(FsPath(path), 0)));
-        Image1->PictureChanged();
+        // A picture that does not decode leaves shownImage empty at its old size.
+        shownImage->Holder().SetPicture(platform::BitmapPtr(gra_.LoadPicture(FsPath(path), 0)));
+        shownImage->PictureChanged();
         ApplyPhase(IntakePhase::OldSelected);
     } else {
-        Image1->Holder().Clear();
-        Image1->PictureChanged();
+        shownImage->Holder().Clear();
+        shownImage->PictureChanged();
         ApplyPhase(IntakePhase::NothingSelected);
     }
 }
@@ -202,52 +219,49 @@ void TForm1::Paste1Click() {
         ShowError(QString::fromUtf8(texts::kClipboardNotImage));
         return;
     }
-    Image2->Holder().SetPicture(std::move(picture));
-    Image2->PictureChanged();
+    updateImage->Holder().SetPicture(std::move(picture));
+    updateImage->PictureChanged();
     BeginMarking();
 }
 
 void TForm1::WMDropFiles(const std::string &path) {
     // The whole name goes to the library: a name cut short could name
     // another file.
-    Image2->Holder().SetPicture(platform::BitmapPtr(gra_.LoadPicture(path, 1)));
-    Image2->PictureChanged();
-    if (Image2->Holder().HasPicture()) BeginMarking();
+    updateImage->Holder().SetPicture(platform::BitmapPtr(gra_.LoadPicture(path, 1)));
+    updateImage->PictureChanged();
+    if (updateImage->Holder().HasPicture()) BeginMarking();
 }
 
 void TForm1::BeginMarking() {
-    const QString selected = FileListBox1->FileName();
+    const QString selected = fileList->FileName();
     const MarkingStart verdict =
-        zelforge::BeginMarking(Image1->Holder(), Image2->Holder(), FsPath(selected), vars_);
+        zelforge::BeginMarking(shownImage->Holder(), updateImage->Holder(), FsPath(selected), vars_);
     if (verdict != MarkingStart::Started) {
         const QString name = selected.mid(selected.lastIndexOf(QLatin1Char('/')) + 1);
         ShowError(QString::fromStdString(MarkingRefusalText(verdict, name.toStdString())));
         return;
     }
-    Image1->PictureChanged();
-    Image1->repaint();
+    shownImage->PictureChanged();
+    shownImage->repaint();
     ApplyPhase(IntakePhase::Marking);
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButton button, int x, int y) {
-    const std::optional<bool> ok = MarkingPress(vars_, Image1->Holder(), Image2->Holder(), ToPressed(button), x, y);
+    const std::optional<bool> ok =
+        MarkingPress(vars_, shownImage->Holder(), updateImage->Holder(), ToPressed(button), x, y);
     if (!ok) return;
-    Button1->setEnabled(*ok);
-    Image1->repaint();
+    okButton->setEnabled(*ok);
+    shownImage->repaint();
 }
 
 void TForm1::Button1Click() {
     Reporting([this] {
-        RecordSettings settings;
-        // The settings dialog accepted the difference quality; it is read
-        // again for every entry, as the dialog's controls hold it.
-        if (Form2 != nullptr && Form2->ChkJpegSave->isChecked())
-            settings.jpegQuality = platform::StrToInt(Form2->EdtQuality2->text().toStdString());
-        const RecordResult result = RecordEntry(vars_, Image1->Holder(), Image2->Holder(), settings, gra_, *this);
+        const RecordResult result =
+            RecordEntry(vars_, shownImage->Holder(), updateImage->Holder(), vars_.Recording, gra_, *this);
         switch (result.verdict) {
         case RecordVerdict::Recorded:
-            Image1->PictureChanged();
-            Image2->PictureChanged();
+            shownImage->PictureChanged();
+            updateImage->PictureChanged();
             ApplyPhase(IntakePhase::EntryRecorded);
             return;
         case RecordVerdict::NotReady: return;
@@ -307,27 +321,27 @@ void TForm1::Reporting(const std::function<void()> &handler) {
 void TForm1::AlignParts() {
     const QWidget *client = centralWidget();
     const int width = client->width();
-    ScrollBox2->setGeometry(0, 0, width, kTopStripHeight);
-    ScrollBox1->setGeometry(0, kTopStripHeight, width, std::max(0, client->height() - kTopStripHeight));
+    topStrip->setGeometry(0, 0, width, kTopStripHeight);
+    imageArea->setGeometry(0, kTopStripHeight, width, std::max(0, client->height() - kTopStripHeight));
 }
 
 void TForm1::FormResize() {
     TopStrip strip;
-    strip.width = ScrollBox2->width();
-    strip.height = ScrollBox2->height();
-    strip.fileList = RectOf(FileListBox1);
-    strip.dirList = RectOf(DirectoryListBox1);
-    strip.driveBox = RectOf(DriveComboBox1);
-    strip.memo = RectOf(Memo1);
-    strip.button = RectOf(Button1);
+    strip.width = topStrip->width();
+    strip.height = topStrip->height();
+    strip.fileList = RectOf(fileList);
+    strip.dirList = RectOf(folderList);
+    strip.driveBox = RectOf(driveBox);
+    strip.memo = RectOf(logView);
+    strip.button = RectOf(okButton);
     FormResizeLayout(strip);
-    Place(FileListBox1, strip.fileList);
-    Place(DirectoryListBox1, strip.dirList);
-    Place(DriveComboBox1, strip.driveBox);
+    Place(fileList, strip.fileList);
+    Place(folderList, strip.dirList);
+    Place(driveBox, strip.driveBox);
     // A log narrower than nothing is simply not shown.
-    Memo1->setVisible(strip.memo.width > 0);
-    Place(Memo1, strip.memo);
-    Place(Button1, strip.button);
+    logView->setVisible(strip.memo.width > 0);
+    Place(logView, strip.memo);
+    Place(okButton, strip.button);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event) {

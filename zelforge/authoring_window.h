@@ -26,8 +26,6 @@ class SimpleStatusBar;
 
 namespace zelforge {
 
-class TForm2;
-
 // The authoring window ("Zelforge"): the file list, folder list and drive box
 // to choose old JPEGs with, the log, OK, the image area and the instruction
 // line. It binds the image library while it is constructed.
@@ -41,8 +39,6 @@ public:
            QWidget *parent = nullptr);
 
     [[nodiscard]] bool LibraryBound() const { return libraryBound_; }
-    // The settings dialog, whose controls hold the settings of the package.
-    void SetSettingsDialog(TForm2 *form2) { Form2 = form2; }
 
     void AddLogLine(const std::string &utf8) override;
 
@@ -65,24 +61,26 @@ public:
     void DragAcceptFiles(bool accept);
     void ApplyPhase(IntakePhase phase);
 
-    TForm2 *Form2 = nullptr;
-
-    QWidget *ScrollBox2 = nullptr;
-    platform::FileListBox *FileListBox1 = nullptr;
-    platform::DirectoryListBox *DirectoryListBox1 = nullptr;
-    platform::DriveComboBox *DriveComboBox1 = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
-    QPushButton *Button1 = nullptr;
-    QScrollArea *ScrollBox1 = nullptr;
-    platform::ImageControl *Image1 = nullptr;
-    platform::ImageControl *Image2 = nullptr;
-    platform::SimpleStatusBar *StatusBar1 = nullptr;
-    QMenuBar *MainMenu1 = nullptr;
-    QMenu *File1 = nullptr;
-    QAction *Paste1 = nullptr;
-    QAction *N2 = nullptr;
-    QAction *Finish1 = nullptr;
-    QAction *N3 = nullptr;
+    // The controls; each one's objectName is its designed name (given after
+    // each).
+    QWidget *topStrip = nullptr;  // ScrollBox2: a plain panel, its scroll bars are never shown
+    platform::FileListBox *fileList = nullptr;         // FileListBox1
+    platform::DirectoryListBox *folderList = nullptr;  // DirectoryListBox1
+    platform::DriveComboBox *driveBox = nullptr;       // DriveComboBox1
+    QPlainTextEdit *logView = nullptr;                 // Memo1
+    QPushButton *okButton = nullptr;                   // Button1
+    QScrollArea *imageArea = nullptr;                  // ScrollBox1
+    // Image1: the old picture, then the update image with the corner markers.
+    platform::ImageControl *shownImage = nullptr;
+    // Image2, hidden: the update image as supplied, kept clean.
+    platform::ImageControl *updateImage = nullptr;
+    platform::SimpleStatusBar *instructionLine = nullptr;  // StatusBar1
+    QMenuBar *mainMenu = nullptr;                          // MainMenu1
+    QMenu *toolMenu = nullptr;                             // File1, "ﾒﾆｭｰ(&M)"
+    QAction *pasteAction = nullptr;                        // Paste1
+    QAction *menuSeparator = nullptr;                      // N2
+    QAction *finishAction = nullptr;                       // Finish1
+    QAction *cancelAction = nullptr;                       // N3
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -48,7 +48,7 @@ const char *BatchUsage() {
            "           [--title TEXT] [--lossless]\n"
            "Pairs every *.jpg of OLD_DIR with the picture of the same name (or the same base name\n"
            "and .png .bmp .gif .jpg .jpeg) in NEW_DIR, finds the changed rectangles and makes the\n"
-           "package DIST_FILE with zelfin.dat, zelfin.ini and NVIEWLIB.DLL beside it.\n"
+           "package DIST_FILE with zelfin.dat, zelfin.ini, zelfin.sum and NVIEWLIB.DLL beside it.\n"
            "  --quality N      JPEG quality the applier saves with (1-100, default 94)\n"
            "  --block-jpeg N   store rectangles as JPEG of quality N instead of BMP\n"
            "  --no-backup      the applier keeps no backups\n"

@@ -13,6 +13,7 @@
 #include "finish_package.h"
 #include "imagelib/gra.h"
 #include "ordered_parallel.h"
+#include "package/content_sums.h"
 #include "package/package_files.h"
 #include "pair_comparison.h"
 #include "platform/file.h"
@@ -57,6 +58,7 @@ public:
         else
             platform::DeleteFile(vars_.PackageFolder + package::kDataFileName);
         platform::DeleteFile(vars_.PackageFolder + package::kControlListName);
+        platform::DeleteFile(vars_.PackageFolder + package::kContentListName);
         if (!distributionWasThere_) platform::DeleteFile(vars_.DistributionPath);
         if (!libraryWasThere_) platform::DeleteFile(vars_.PackageFolder + package::kImageLibraryName);
     }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "package/content_sums.h"
 #include "package/data_file.h"
 #include "package/package_files.h"
 #include "platform/bitmap.h"
@@ -26,9 +27,13 @@ MarkingStart NoteOldFile(const std::string &path, AuthoringVars &vars) {
     }
     if (size < 0) return MarkingStart::OldFileUnreadable;
     if (size > package::kMaxDataFileSize) return MarkingStart::OldFileTooLarge;
+    // The content the package is made for: the applier refuses any other.
+    std::optional<std::string> hash = package::Sha256OfFile(path);
+    if (!hash) return MarkingStart::OldFileUnreadable;
 
     vars.OldFileName = *name;
     vars.OldFileSize = static_cast<int32_t>(size);
+    vars.OldFileHash = std::move(*hash);
     return MarkingStart::Started;
 }
 

@@ -17,13 +17,14 @@ enum class MarkingStart {
 // Takes the update image in image2 as the one to mark on the old JPEG at
 // selectedPath (shown in image1). On Started: OldFileName and OldFileSize
 // describe the old file, image1 carries a copy of image2, both corners are
-// unset and AuthoringState is Marking. On any refusal nothing has changed.
+// unset and AuthoringState is Marking; OldFileHash is the file's SHA-256. On any refusal nothing has changed.
 [[nodiscard]] MarkingStart BeginMarking(platform::PictureHolder &image1,
                                         const platform::PictureHolder &image2,
                                         const std::string &selectedPath, AuthoringVars &vars);
 
 // The old file's part of BeginMarking, shared with the batch command: on
-// Started, OldFileName and OldFileSize describe the file at path; on a
+// Started, OldFileName, OldFileSize and OldFileHash describe the file at
+// path; on a
 // refusal (NameNotRecordable, OldFileUnreadable, OldFileTooLarge) nothing
 // has changed.
 [[nodiscard]] MarkingStart NoteOldFile(const std::string &path, AuthoringVars &vars);

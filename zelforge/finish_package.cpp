@@ -1,6 +1,8 @@
 #include "finish_package.h"
 
+#include "package/content_sums.h"
 #include "package/package_files.h"
+#include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/path.h"
 #include "texts.h"
@@ -22,6 +24,9 @@ bool NamesAMember(const std::string &fileName) {
 std::optional<std::vector<FailedCopy>> FinishPackage(AuthoringVars &vars, const std::string &toolFolder) {
     if (!vars.DataFile) return std::nullopt;
     vars.ControlList.SaveToFile(vars.PackageFolder + package::kControlListName);
+    const std::string sums = package::FormatContentList(vars.ContentSums);
+    const std::string sumPath = vars.PackageFolder + package::kContentListName;
+    if (!platform::WriteWholeFile(sumPath, sums.data(), sums.size())) throw platform::FileCreateError(sumPath);
     vars.DataFile->Close();
     vars.DataFile.reset();
 
@@ -38,7 +43,10 @@ std::optional<std::vector<FailedCopy>> FinishPackage(AuthoringVars &vars, const 
 
 std::string CompletionText(const std::string &distributionName) {
     std::string text = texts::kListBullet + distributionName;
-    for (const char *member : {package::kDataFileName, package::kControlListName, package::kImageLibraryName})
+    // The content list travels with the other members: without it the
+    // recipient's applier can check sizes only.
+    for (const char *member : {package::kDataFileName, package::kControlListName, package::kContentListName,
+                               package::kImageLibraryName})
         text += std::string("\n") + texts::kListBullet + member;
     return text + "\n" + texts::kCompletionLastLine;
 }

@@ -19,7 +19,7 @@ struct PhaseControls {
     bool pasteEnabled;
     bool dropsAccepted;
     // Empty: left as it is (in Marking OK follows the corners).
-    std::optional<bool> button1Enabled;
+    std::optional<bool> okEnabled;
     const char *instruction;  // status bar text, UTF-8
 };
 

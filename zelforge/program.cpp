@@ -22,7 +22,6 @@ int RunZelforge(platform::Dialogs &dialogs, Gra &gra, const std::string &library
         TForm1 form1(vars, dialogs, gra, libraryFolder);
         if (!form1.LibraryBound()) return 0;
         TForm2 form2(vars, dialogs, form1);
-        form1.SetSettingsDialog(&form2);
         form2.FormCreate();
         // A cancelled dialog ended the program before the authoring window
         // was ever shown.

@@ -95,10 +95,11 @@ RecordResult RecordRectangle(AuthoringVars &vars, int32_t oldWidth, int32_t oldH
     // From here on nothing can fail: the blob is in, its lines follow.
     package::AppendEntry(vars.ControlList,
                          {vars.OldFileName, vars.OldFileSize, vars.X1, vars.Y1, vars.DataOffset, length});
+    package::AddContentSum(vars.ContentSums, vars.OldFileName, vars.OldFileHash);
     log.AddLogLine(platform::IntToStr(vars.EntryNumber) + ":" + platform::Cp932ToUtf8ForDisplay(vars.OldFileName) +
                    texts::kEntryLogSuffix);
-    vars.X2 = w;
-    vars.Y2 = h;
+    vars.RecordedWidth = w;
+    vars.RecordedHeight = h;
     vars.DataOffset += length;
     vars.AuthoringState = AuthoringMode::Selecting;
     vars.EntryNumber += 1;

@@ -11,11 +11,6 @@ class Gra;
 
 namespace zelforge {
 
-struct RecordSettings {
-    // The difference quality when rectangles are recorded as JPEG; empty for BMP.
-    std::optional<int32_t> jpegQuality;
-};
-
 enum class RecordVerdict {
     Recorded,
     NotReady,               // not Marking, no proper rectangle, or no package: nothing happened
@@ -37,7 +32,7 @@ struct RecordResult {
 // (image1's) and appended to the data file; the entry's six lines go to the
 // control list and its line to the log.
 //
-// On Recorded: X2 and Y2 hold the rectangle's width and height, the counters
+// On Recorded: RecordedWidth and RecordedHeight hold its size, the counters
 // have moved on, the state is Selecting, image1 has no picture and image2
 // holds the rectangle.
 // On any other verdict nothing has changed: not the data file, the control

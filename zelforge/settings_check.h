@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace zelforge {
@@ -19,6 +21,9 @@ struct CheckedSettings {
     std::string promptCp932;       // header line 0
     std::string qualityCp932;      // header line 1, exactly as typed
     bool backup = false;
+    // The difference quality when rectangles are to be recorded as JPEG;
+    // empty when they are recorded as BMP.
+    std::optional<int32_t> differenceQuality;
 };
 
 // In the order the checks run; the first failure wins.

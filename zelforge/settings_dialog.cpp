@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "authoring_window.h"
 #include "platform/ui/up_down.h"
 #include "platform/ui/window_placement.h"
 #include "settings_check.h"
@@ -59,8 +58,8 @@ std::string Utf8(const QLineEdit *edit) { return edit->text().toStdString(); }
 
 }  // namespace
 
-TForm2::TForm2(AuthoringVars &vars, platform::Dialogs &dialogs, TForm1 &form1, QWidget *parent)
-    : QDialog(parent), vars_(vars), dialogs_(dialogs), form1_(form1) {
+TForm2::TForm2(AuthoringVars &vars, platform::Dialogs &dialogs, AuthoringLog &log, QWidget *parent)
+    : QDialog(parent), vars_(vars), dialogs_(dialogs), log_(log) {
     BuildDesign();
 }
 
@@ -69,40 +68,41 @@ void TForm2::BuildDesign() {
     setFont(DesignFont(12));
     setFixedSize(461, 202);
 
-    Label1 = MakeLabel(this, "作成する配布ﾌｧｲﾙ", 9, 18);
-    Label5 = MakeNoteLabel(this, "(ﾌﾙﾊﾟｽのEXEﾌｧｲﾙ)", 11, 32);
-    EdtExe = new QLineEdit(this);
-    EdtExe->setGeometry(112, 16, 281, 20);
-    Button1 = MakeButton(this, "参照(&B)", QRect(398, 16, 49, 21));
+    distributionFileLabel = MakeLabel(this, "作成する配布ﾌｧｲﾙ", 9, 18);
+    distributionFileNote = MakeNoteLabel(this, "(ﾌﾙﾊﾟｽのEXEﾌｧｲﾙ)", 11, 32);
+    distributionFileEdit = new QLineEdit(this);
+    distributionFileEdit->setGeometry(112, 16, 281, 20);
+    browseButton = MakeButton(this, "参照(&B)", QRect(398, 16, 49, 21));
 
-    Label2 = MakeLabel(this, "JPEG品質", 10, 52);
-    EdtQuality = new QLineEdit(QString::number(kDefaultQuality), this);
-    EdtQuality->setGeometry(112, 48, 41, 20);
-    UpDown1 = new platform::UpDown(this);
-    UpDown1->setGeometry(153, 48, 15, 20);
-    Label6 = MakeNoteLabel(this, "(低 1～100 高)", 173, 52);
+    qualityLabel = MakeLabel(this, "JPEG品質", 10, 52);
+    qualityEdit = new QLineEdit(QString::number(kDefaultQuality), this);
+    qualityEdit->setGeometry(112, 48, 41, 20);
+    qualityUpDown = new platform::UpDown(this);
+    qualityUpDown->setGeometry(153, 48, 15, 20);
+    qualityRangeNote = MakeNoteLabel(this, "(低 1～100 高)", 173, 52);
 
-    Label3 = MakeLabel(this, "ﾌｫﾙﾀﾞ指定の文", 15, 83);
-    EdtMessage = new QLineEdit(QStringLiteral("更新するJPEGのフォルダを指定してください。"), this);
-    EdtMessage->setGeometry(112, 80, 281, 20);
+    promptLabel = MakeLabel(this, "ﾌｫﾙﾀﾞ指定の文", 15, 83);
+    promptEdit = new QLineEdit(QStringLiteral("更新するJPEGのフォルダを指定してください。"), this);
+    promptEdit->setGeometry(112, 80, 281, 20);
 
-    ChkBackup = new QCheckBox(QStringLiteral("更新時ﾊﾞｯｸｱｯﾌﾟを作成"), this);
-    ChkBackup->setGeometry(112, 112, 145, 17);
-    ChkBackup->setChecked(true);
-    ChkJpegSave = new QCheckBox(QStringLiteral("差分をJPEGで作成　品質"), this);
-    ChkJpegSave->setGeometry(112, 134, 153, 17);
-    EdtQuality2 = new QLineEdit(QString::number(kDefaultQuality), this);
-    EdtQuality2->setGeometry(268, 132, 30, 20);
-    EdtQuality2->setEnabled(false);
-    UpDown2 = new platform::UpDown(this);
-    UpDown2->setGeometry(298, 132, 15, 20);
-    UpDown2->setEnabled(false);
-    Label4 = MakeNoteLabel(this, "(低 1～100 高)", 317, 136);
+    backupCheck = new QCheckBox(QStringLiteral("更新時ﾊﾞｯｸｱｯﾌﾟを作成"), this);
+    backupCheck->setGeometry(112, 112, 145, 17);
+    backupCheck->setChecked(true);
+    jpegDifferenceCheck = new QCheckBox(QStringLiteral("差分をJPEGで作成　品質"), this);
+    jpegDifferenceCheck->setGeometry(112, 134, 153, 17);
+    differenceQualityEdit = new QLineEdit(QString::number(kDefaultQuality), this);
+    differenceQualityEdit->setGeometry(268, 132, 30, 20);
+    differenceQualityEdit->setEnabled(false);
+    differenceQualityUpDown = new platform::UpDown(this);
+    differenceQualityUpDown->setGeometry(298, 132, 15, 20);
+    differenceQualityUpDown->setEnabled(false);
+    differenceQualityRangeNote = MakeNoteLabel(this, "(低 1～100 高)", 317, 136);
 
-    Button2 = MakeButton(this, "OK", QRect(280, 168, 75, 25));
-    Button3 = MakeButton(this, "ｷｬﾝｾﾙ", QRect(366, 168, 75, 25));
+    okButton = MakeButton(this, "OK", QRect(280, 168, 75, 25));
+    cancelButton = MakeButton(this, "ｷｬﾝｾﾙ", QRect(366, 168, 75, 25));
 
-    for (auto [upDown, edit] : {std::pair{UpDown1, EdtQuality}, std::pair{UpDown2, EdtQuality2}}) {
+    for (auto [upDown, edit] :
+         {std::pair{qualityUpDown, qualityEdit}, std::pair{differenceQualityUpDown, differenceQualityEdit}}) {
         upDown->SetRange(1, 100);
         upDown->SetPosition(kDefaultQuality);
         upDown->SetAssociate(edit);
@@ -112,14 +112,38 @@ void TForm2::BuildDesign() {
     // The designed tab order: EdtExe 0, EdtQuality 1, EdtMessage 2, Button1 3,
     // Button2 4, ChkBackup 5, Button3 6, UpDown1 7, ChkJpegSave 8,
     // EdtQuality2 9, UpDown2 10.
-    const QList<QWidget *> tabOrder{EdtExe,  EdtQuality, EdtMessage,  Button1,     Button2, ChkBackup,
-                                    Button3, UpDown1,    ChkJpegSave, EdtQuality2, UpDown2};
+    const QList<QWidget *> tabOrder{distributionFileEdit, qualityEdit,   promptEdit,
+                                    browseButton,         okButton,      backupCheck,
+                                    cancelButton,         qualityUpDown, jpegDifferenceCheck,
+                                    differenceQualityEdit, differenceQualityUpDown};
     for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
-    connect(ChkJpegSave, &QCheckBox::toggled, this, &TForm2::ChkJpegSaveClick);
+    // The designed control names, by which tests and readers find the controls.
+    for (const auto &[control, name] : std::initializer_list<std::pair<QObject *, const char *>>{
+             {distributionFileLabel, "Label1"},
+             {distributionFileNote, "Label5"},
+             {distributionFileEdit, "EdtExe"},
+             {browseButton, "Button1"},
+             {qualityLabel, "Label2"},
+             {qualityEdit, "EdtQuality"},
+             {qualityUpDown, "UpDown1"},
+             {qualityRangeNote, "Label6"},
+             {promptLabel, "Label3"},
+             {promptEdit, "EdtMessage"},
+             {backupCheck, "ChkBackup"},
+             {jpegDifferenceCheck, "ChkJpegSave"},
+             {differenceQualityEdit, "EdtQuality2"},
+             {differenceQualityUpDown, "UpDown2"},
+             {differenceQualityRangeNote, "Label4"},
+             {okButton, "Button2"},
+             {cancelButton, "Button3"},
+         })
+        control->setObjectName(QLatin1String(name));
+
+    connect(browseButton, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(okButton, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connect(cancelButton, &QPushButton::clicked, this, &TForm2::Button3Click);
+    connect(jpegDifferenceCheck, &QCheckBox::toggled, this, &TForm2::ChkJpegSaveClick);
 }
 
 void TForm2::FormCreate() {
@@ -132,26 +156,26 @@ void TForm2::Button1Click() {
     request.title = QStringLiteral("作成する配布ﾌｧｲﾙ");
     request.filter = QStringLiteral("配布ﾌｧｲﾙ(*.exe)");
     request.defaultSuffix = QStringLiteral("exe");
-    request.initialPath = EdtExe->text();
+    request.initialPath = distributionFileEdit->text();
     request.confirmOverwrite = true;
     const QString chosen = dialogs_.SaveFileName(this, request);
-    if (!chosen.isEmpty()) EdtExe->setText(chosen);
+    if (!chosen.isEmpty()) distributionFileEdit->setText(chosen);
 }
 
 void TForm2::ChkJpegSaveClick() {
-    const bool on = ChkJpegSave->isChecked();
-    EdtQuality2->setEnabled(on);
-    UpDown2->setEnabled(on);
+    const bool on = jpegDifferenceCheck->isChecked();
+    differenceQualityEdit->setEnabled(on);
+    differenceQualityUpDown->setEnabled(on);
 }
 
 void TForm2::Button2Click() {
     SettingsInput input;
-    input.distributionFile = QFile::encodeName(EdtExe->text()).toStdString();
-    input.quality = Utf8(EdtQuality);
-    input.quality2 = Utf8(EdtQuality2);
-    input.prompt = Utf8(EdtMessage);
-    input.backup = ChkBackup->isChecked();
-    input.jpegSave = ChkJpegSave->isChecked();
+    input.distributionFile = QFile::encodeName(distributionFileEdit->text()).toStdString();
+    input.quality = Utf8(qualityEdit);
+    input.quality2 = Utf8(differenceQualityEdit);
+    input.prompt = Utf8(promptEdit);
+    input.backup = backupCheck->isChecked();
+    input.jpegSave = jpegDifferenceCheck->isChecked();
 
     const SettingsCheck check = CheckSettings(input);
     if (check.verdict != SettingsVerdict::Accepted) {
@@ -162,8 +186,8 @@ void TForm2::Button2Click() {
     }
     // The file list has made the folder it shows the current one.
     const std::string currentFolder = QFile::encodeName(QDir::currentPath()).toStdString();
-    if (StartPackage(check.settings, vars_, form1_, currentFolder) != StartResult::Started) {
-        dialogs_.MessageBox(this, EdtExe->text() + QString::fromUtf8(texts::kCannotCreateSuffix),
+    if (StartPackage(check.settings, vars_, log_, currentFolder) != StartResult::Started) {
+        dialogs_.MessageBox(this, distributionFileEdit->text() + QString::fromUtf8(texts::kCannotCreateSuffix),
                             QString::fromUtf8(texts::kErrorCaption), platform::kMbOkStop);
         return;
     }

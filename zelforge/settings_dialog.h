@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+#include "authoring_log.h"
 #include "authoring_vars.h"
 #include "platform/ui/dialogs.h"
 
@@ -15,14 +16,13 @@ class UpDown;
 
 namespace zelforge {
 
-class TForm1;
-
-// The package settings dialog ("新規"). It stays in existence, hidden, after
-// it closes: its controls are where the later steps read the settings from.
+// The package settings dialog ("新規"). Its OK checks the settings and starts
+// the package; what it accepted is kept in AuthoringVars from then on. log
+// receives the package folder's line (the authoring window's log).
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
-    TForm2(AuthoringVars &vars, platform::Dialogs &dialogs, TForm1 &form1, QWidget *parent = nullptr);
+    TForm2(AuthoringVars &vars, platform::Dialogs &dialogs, AuthoringLog &log, QWidget *parent = nullptr);
 
     // Runs the dialog modally; returns once it has closed, accepted or not.
     void FormCreate();
@@ -33,23 +33,25 @@ public:
     void ChkJpegSaveClick();
     void FormClose();
 
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *Label4 = nullptr;
-    QLabel *Label5 = nullptr;
-    QLabel *Label6 = nullptr;
-    QLineEdit *EdtExe = nullptr;
-    QLineEdit *EdtQuality = nullptr;
-    QLineEdit *EdtMessage = nullptr;
-    QLineEdit *EdtQuality2 = nullptr;
-    platform::UpDown *UpDown1 = nullptr;
-    platform::UpDown *UpDown2 = nullptr;
-    QCheckBox *ChkBackup = nullptr;
-    QCheckBox *ChkJpegSave = nullptr;
-    QPushButton *Button1 = nullptr;
-    QPushButton *Button2 = nullptr;
-    QPushButton *Button3 = nullptr;
+    // The controls, row by row; each widget's objectName is its designed
+    // name (given after each).
+    QLabel *distributionFileLabel = nullptr;       // Label1
+    QLabel *distributionFileNote = nullptr;        // Label5
+    QLineEdit *distributionFileEdit = nullptr;     // EdtExe
+    QPushButton *browseButton = nullptr;           // Button1
+    QLabel *qualityLabel = nullptr;                // Label2
+    QLineEdit *qualityEdit = nullptr;              // EdtQuality
+    platform::UpDown *qualityUpDown = nullptr;     // UpDown1
+    QLabel *qualityRangeNote = nullptr;            // Label6
+    QLabel *promptLabel = nullptr;                 // Label3
+    QLineEdit *promptEdit = nullptr;               // EdtMessage
+    QCheckBox *backupCheck = nullptr;              // ChkBackup
+    QCheckBox *jpegDifferenceCheck = nullptr;      // ChkJpegSave
+    QLineEdit *differenceQualityEdit = nullptr;    // EdtQuality2
+    platform::UpDown *differenceQualityUpDown = nullptr;  // UpDown2
+    QLabel *differenceQualityRangeNote = nullptr;  // Label4
+    QPushButton *okButton = nullptr;               // Button2
+    QPushButton *cancelButton = nullptr;           // Button3
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -64,7 +66,7 @@ private:
 
     AuthoringVars &vars_;
     platform::Dialogs &dialogs_;
-    TForm1 &form1_;
+    AuthoringLog &log_;
 };
 
 }  // namespace zelforge

@@ -28,6 +28,7 @@ StartResult StartPackage(const CheckedSettings &settings, AuthoringVars &vars, A
     vars.DataOffset = 0;
     vars.EntryNumber = 1;
     vars.AuthoringState = AuthoringMode::Selecting;
+    vars.Recording.jpegQuality = settings.differenceQuality;
     package::AppendHeader(vars.ControlList, settings.promptCp932, settings.qualityCp932, settings.backup);
     return StartResult::Started;
 }

@@ -10,8 +10,9 @@ namespace zelforge {
 enum class StartResult { Started, DataFileNotCreated };
 
 // Starts a package: creates "zelfin.dat" empty in the package folder
-// (replacing an old one), logs the folder, resets the counters and puts the
-// six header lines into the control list.
+// (replacing an old one), logs the folder, resets the counters, keeps how
+// rectangles are to be recorded and puts the six header lines into the
+// control list.
 //
 // The package folder is the folder part of the distribution file name. A name
 // without one, or with a relative one, is taken against currentFolder (an

@@ -1,6 +1,6 @@
 #include "working_file.h"
 
-#include <cerrno>
+#include <utility>
 
 #include "platform/file.h"
 
@@ -9,9 +9,6 @@ namespace zelforge {
 namespace {
 
 constexpr const char *kStem = "temp";
-// Someone else may take a free name between our look and our create; a
-// handful of fresh looks is plenty, an endless loop is not.
-constexpr int kCreateAttempts = 100;
 
 }  // namespace
 
@@ -23,14 +20,12 @@ WorkingFile::~WorkingFile() {
 }
 
 bool WorkingFile::Write(const std::vector<uint8_t> &bytes) {
-    platform::File file;
-    for (int attempt = 0; attempt < kCreateAttempts && !file.IsOpen(); ++attempt) {
-        if (attempt > 0) path_ = platform::FreeFileName(folder_, kStem, "");
-        file = platform::File::CreateNew(path_);
-        if (!file.IsOpen() && errno != EEXIST) break;
-    }
-    if (!file.IsOpen()) return false;
+    platform::FreshFile fresh = platform::CreateFreshFile(folder_, kStem, "");
+    // On failure the name picked at construction stays, for the report.
+    if (!fresh.file.IsOpen()) return false;
+    path_ = std::move(fresh.path);
     created_ = true;
+    platform::File &file = fresh.file;
     if (file.WriteAll(bytes.data(), bytes.size()) && file.Close()) return true;
     file.Close();
     platform::DeleteFile(path_);

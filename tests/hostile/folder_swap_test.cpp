@@ -1,8 +1,7 @@
 // The target folder, or a target in it, changed by someone else after the
 // verification pass and before the application pass: the run stops with
-// "書き込めませんでした" at the entry it can no longer do, without hanging,
-// and nothing anywhere in the temporary folder changes but what the entries
-// before it legitimately wrote.
+// "書き込めませんでした" without hanging, and, the application being all or
+// nothing, nothing anywhere in the temporary folder changes.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -34,11 +33,12 @@ struct Paths {
 struct SwapCase {
     const char *label;
     std::function<void(const Paths &)> change;
-    Failure expected;
-    bool firstApplied;     // entry 1 was done before the change bites
-    bool secondBackedUp;   // with backups on, a copy of the second target is made
-    bool secondRewritten;  // the second target is replaced by the patched JPEG
+    Failure expected;  // None: both entries applied, with backups when on
 };
+
+// The row's label, not a dump of its bytes (the function's address would
+// change from build to build).
+void PrintTo(const SwapCase &c, std::ostream *os) { *os << c.label; }
 
 void Check(bool ok, const char *what) {
     // Thrown into the test, which reports it as a failure.
@@ -52,28 +52,28 @@ void MoveFolderAside(const Paths &p) {
 }
 
 const SwapCase kCases[] = {
-    {"FolderRemoved", MoveFolderAside, Failure::WriteFailed, false, false, false},
+    {"FolderRemoved", MoveFolderAside, Failure::WriteFailed},
     {"FolderReplacedByFile",
      [](const Paths &p) {
          MoveFolderAside(p);
          testsupport::WriteFile(p.target.substr(0, p.target.size() - 1), std::string("a file now"));
      },
-     Failure::WriteFailed, false, false, false},
+     Failure::WriteFailed},
     {"SecondTargetRemoved", [](const Paths &p) { Check(unlink(p.second.c_str()) == 0, "unlink"); },
-     Failure::WriteFailed, true, false, false},
+     Failure::WriteFailed},
     {"SecondTargetReplacedByFolder",
      [](const Paths &p) {
          Check(unlink(p.second.c_str()) == 0 && mkdir(p.second.c_str(), 0755) == 0, "mkdir");
          testsupport::WriteFile(p.second + "/inside.jpg", std::string("keep"));
      },
-     Failure::WriteFailed, true, false, false},
+     Failure::WriteFailed},
     // A pipe would block a reader that opens it without care.
     {"SecondTargetReplacedByPipe",
      [](const Paths &p) { Check(unlink(p.second.c_str()) == 0 && mkfifo(p.second.c_str(), 0644) == 0, "mkfifo"); },
-     Failure::WriteFailed, true, false, false},
+     Failure::WriteFailed},
     {"SecondTargetCutInHalf",
      [](const Paths &p) { Check(truncate(p.second.c_str(), std::filesystem::file_size(p.second) / 2) == 0, "cut"); },
-     Failure::WriteFailed, true, true, false},
+     Failure::WriteFailed},
     // The picture is still there, through a link to a file outside the
     // folder: the entry is applied, and the link, not the file it points
     // to, is what gets replaced.
@@ -83,12 +83,12 @@ const SwapCase kCases[] = {
          Check(rename(p.second.c_str(), outside.c_str()) == 0 && symlink(outside.c_str(), p.second.c_str()) == 0,
                "symlink");
      },
-     Failure::None, true, true, true},
+     Failure::None},
 };
 
 class FolderSwap : public ::testing::TestWithParam<std::tuple<SwapCase, bool>> {};
 
-TEST_P(FolderSwap, StopsAtTheEntryAndChangesNothingElse) {
+TEST_P(FolderSwap, StopsAndChangesNothing) {
     const auto &[c, backup] = GetParam();
     Folders folders;
     const Paths paths{folders.temp.path(), folders.target, folders.target + "2.jpg"};
@@ -109,25 +109,24 @@ TEST_P(FolderSwap, StopsAtTheEntryAndChangesNothingElse) {
         std::filesystem::is_regular_file(paths.second) ? FileEntry(paths.second) : std::string();
 
     package::DataFileReader data(folders.package + package::kDataFileName);
-    zelfin_test::Holders holders;
-    EXPECT_EQ(zelfin::ApplyEntries(builder.List(), data, {folders.target, 94, backup}, holders.Refs(),
-                                   zelfin_test::TestGra()),
+    EXPECT_EQ(zelfin::ApplyEntries(builder.List(), data, {folders.target, 94, backup}, zelfin_test::TestGra()),
               c.expected);
 
     const Tree after = DescribeTree(paths.temp);
     Tree expected = before;
-    const auto rewritten = [&](const std::string &name) {
-        const std::string key = "target/" + name;
-        EXPECT_NE(after.count(key) ? after.at(key) : "", original.at(key)) << name << " not rewritten";
-        EXPECT_EQ(zelfin_test::Decode(folders.target + name).width, 48) << name << " is no whole picture";
-        if (after.count(key)) expected[key] = after.at(key);
-    };
-    if (c.firstApplied) {
-        rewritten("1.jpg");
-        if (backup) expected["target/1.jp~"] = original.at("target/1.jpg");
+    if (c.expected == Failure::None) {
+        for (const std::string name : {"1.jpg", "2.jpg"}) {
+            const std::string key = "target/" + name;
+            ASSERT_TRUE(after.count(key)) << name;
+            EXPECT_NE(after.at(key), original.at(key)) << name << " not rewritten";
+            EXPECT_EQ(zelfin_test::Decode(folders.target + name).width, 48) << name << " is no whole picture";
+            expected[key] = after.at(key);
+        }
+        if (backup) {
+            expected["target/1.jp~"] = original.at("target/1.jpg");
+            expected["target/2.jp~"] = secondBytes;
+        }
     }
-    if (backup && c.secondBackedUp) expected["target/2.jp~"] = secondBytes;
-    if (c.secondRewritten) rewritten("2.jpg");
     EXPECT_EQ(after, expected);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ using Tree = std::map<std::string, std::string>;
 [[nodiscard]] Tree DescribeTree(const std::string &folder);
 
 enum class SizeSignal { Ignored, Default };
+
+// For test names and failure reports: the word, not the enum's bytes.
+inline void PrintTo(SizeSignal signal, std::ostream *os) {
+    *os << (signal == SizeSignal::Ignored ? "SignalIgnored" : "SignalDefault");
+}
 
 // How the child ended.
 struct ChildEnd {

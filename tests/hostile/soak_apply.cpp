@@ -4,6 +4,7 @@
 //   soak_apply PACKAGE_FOLDER/ TARGET_FOLDER/
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "imagelib/gra.h"
@@ -11,7 +12,6 @@
 #include "package/package_files.h"
 #include "platform/allocator.h"
 #include "platform/int_text.h"
-#include "platform/picture_holder.h"
 #include "platform/string_list.h"
 #include "tests/support/library_path.h"
 #include "tests/support/process_memory.h"
@@ -32,11 +32,10 @@ int main(int argc, char **argv) {
         platform::TStringList list;
         list.LoadFromFile(package + package::kControlListName);
         package::DataFileReader data(package + package::kDataFileName);
-        platform::PictureHolder oldPicture, composite, block;
         if (zelfin::VerifyEntries(list, target) != zelfin::Failure::None) throw std::runtime_error("verification failed");
         const bool backup = package::BackupLineMeansOn(list[package::kBackupLine]);
         const int32_t quality = platform::StrToInt(list[package::kQualityLine]);
-        if (zelfin::ApplyEntries(list, data, {target, quality, backup}, {oldPicture, composite, block}, gra) !=
+        if (zelfin::ApplyEntries(list, data, {target, quality, backup}, gra) !=
             zelfin::Failure::None)
             throw std::runtime_error("application failed");
     } catch (const std::exception &e) {

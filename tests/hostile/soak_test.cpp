@@ -1,14 +1,16 @@
 // A long package in one run: 500 entries over 100 files, five per file, the
 // files visited in turn (file 1..100, then again), blocks of several sizes as
-// BMP and JPEG, some reaching past the edges, backups on. The run must give
-// exactly what the same entries give applied one by one, each as a package of
-// its own on the result of the one before; and its peak memory, measured in
-// a fresh process against a package of the last round alone, is reported.
+// BMP and JPEG, some reaching past the edges, backups on. Each file must come
+// out exactly as its five blocks pasted in order onto the old picture and
+// saved once, built here step by step through the library; and the run's
+// peak memory, measured in a fresh process against a package of the last
+// round alone, is reported.
 //
 // ZEL_SOAK_LARGE=1 in the environment runs the same at 1920 x 1080 (the
 // "long" CTest label, configured with -DZEL_LONG_TESTS=ON).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 
 #include "package/data_file.h"
 #include "package/package_files.h"
+#include "platform/bitmap.h"
 #include "tests/support/file_util.h"
 #include "tests/zelfin/package_fixture.h"
 #include "zelfin/entry_passes.h"
@@ -88,8 +91,7 @@ Failure ApplyPackage(const platform::TStringList &list, const std::string &packa
     const Failure verified = zelfin::VerifyEntries(list, target);
     if (verified != Failure::None) return verified;
     package::DataFileReader data(packageFolder + package::kDataFileName);
-    zelfin_test::Holders holders;
-    return zelfin::ApplyEntries(list, data, {target, 94, true}, holders.Refs(), zelfin_test::TestGra());
+    return zelfin::ApplyEntries(list, data, {target, 94, true}, zelfin_test::TestGra());
 }
 
 std::string Sub(const testsupport::TempDir &temp, const std::string &name) {
@@ -98,7 +100,27 @@ std::string Sub(const testsupport::TempDir &temp, const std::string &name) {
     return path;
 }
 
-TEST(Soak, FiveHundredEntriesInOneRunEqualThemOneByOne) {
+// The file as the entries should leave it: the old picture decoded, every
+// block decoded from its plain blob and pasted in entry order, the result
+// saved once at quality 94 through the library.
+std::vector<uint8_t> Expected(const std::string &original, const std::vector<std::pair<EntryPlan, int>> &entries,
+                              const std::string &scratch) {
+    const Gra &gra = zelfin_test::TestGra();
+    platform::BitmapPtr picture(gra.LoadPicture(original, 1));
+    if (!picture) return {};
+    for (const auto &[e, index] : entries) {
+        testsupport::WriteFile(scratch + "block", zelfin_test::PlainBlob(BlockOf(e, index), e.kind));
+        const platform::BitmapPtr block(gra.LoadPicture(scratch + "block", 0));
+        if (!block) return {};
+        platform::BitBlt(*picture, e.x, e.y, block->width, block->height, *block, 0, 0);
+    }
+    testsupport::WriteFile(scratch + "composite.bmp", platform::EncodeBmp24(*picture));
+    const platform::BitmapPtr composite(gra.LoadPicture(scratch + "composite.bmp", 0));
+    if (!composite || !gra.SaveAsJpeg(94, scratch + "expected.jpg")) return {};
+    return testsupport::ReadFile(scratch + "expected.jpg");
+}
+
+TEST(Soak, FiveHundredEntriesInOneRunEqualEachFilePastedAndSavedOnce) {
     const Scale scale = ChosenScale();
     testsupport::TempDir temp;
     const std::string originals = Sub(temp, "originals");
@@ -107,13 +129,14 @@ TEST(Soak, FiveHundredEntriesInOneRunEqualThemOneByOne) {
                                testsupport::MakePhotoLike(WidthOf(scale, i), scale.height, 100 + i));
     }
 
-    // The whole package, and the same entries one package each.
     const std::vector<EntryPlan> plan = Plan(scale);
     PackageBuilder whole("94", true);
+    std::vector<std::vector<std::pair<EntryPlan, int>>> perFile(kFiles);
     for (size_t k = 0; k < plan.size(); ++k) {
         const EntryPlan &e = plan[k];
         whole.AddEntry(FileName(e.file), originals + FileName(e.file), e.x, e.y, BlockOf(e, static_cast<int>(k)),
                        e.kind);
+        perFile[static_cast<size_t>(e.file)].push_back({e, static_cast<int>(k)});
     }
     ASSERT_EQ(package::EntryCount(whole.List()), kFiles * kEntriesPerFile);
     const std::string wholePackage = Sub(temp, "package");
@@ -125,31 +148,21 @@ TEST(Soak, FiveHundredEntriesInOneRunEqualThemOneByOne) {
     ASSERT_EQ(ApplyPackage(whole.List(), wholePackage, oneRun), Failure::None);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    const std::string byOne = temp.File("one-by-one") + "/";
-    fs::copy(originals, byOne);
-    const std::string singlePackage = Sub(temp, "single");
-    for (size_t k = 0; k < plan.size(); ++k) {
-        SCOPED_TRACE("entry " + std::to_string(k + 1));
-        const EntryPlan &e = plan[k];
-        PackageBuilder single("94", true);
-        // Recorded against the file as the entries before left it.
-        single.AddEntry(FileName(e.file), byOne + FileName(e.file), e.x, e.y, BlockOf(e, static_cast<int>(k)),
-                        e.kind);
-        single.Write(singlePackage);
-        ASSERT_EQ(ApplyPackage(single.List(), singlePackage, byOne), Failure::None);
-    }
-
-    // Same bytes, targets and backups alike, and nothing else in either.
-    EXPECT_EQ(zelfin_test::Names(oneRun), zelfin_test::Names(byOne));
+    // Each target as expected, each backup the original, nothing else.
+    const std::string scratch = Sub(temp, "scratch");
+    std::vector<std::string> names;
     for (int i = 0; i < kFiles; ++i) {
         const std::string name = FileName(i), backup = name.substr(0, name.size() - 1) + "~";
         SCOPED_TRACE(name);
+        names.push_back(name);
+        names.push_back(backup);
         const auto patched = testsupport::ReadFile(oneRun + name);
-        EXPECT_EQ(patched, testsupport::ReadFile(byOne + name));
-        EXPECT_EQ(testsupport::ReadFile(oneRun + backup), testsupport::ReadFile(byOne + backup));
-        EXPECT_NE(patched, testsupport::ReadFile(originals + name));
+        EXPECT_EQ(patched, Expected(originals + name, perFile[static_cast<size_t>(i)], scratch));
+        EXPECT_EQ(testsupport::ReadFile(oneRun + backup), testsupport::ReadFile(originals + name));
         EXPECT_EQ(zelfin_test::Decode(oneRun + name).width, WidthOf(scale, i));
     }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(zelfin_test::Names(oneRun), names);
 
     // Peak memory of a fresh run: the last round alone (one entry per file,
     // the largest blocks), then all five rounds. Flat means the same figure.

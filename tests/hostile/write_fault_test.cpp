@@ -1,14 +1,15 @@
 // Writes that fail part-way through the application pass, forced with the
-// file-size limit at each of the pass's writes in turn: the backup copy, the
-// blob into the working file, the composite into the working file and the
-// JPEG save over the target. Each run applies two entries; the limit is
-// placed between the sizes of what the second entry writes, learnt from a
-// run without limit on a copy of the folder, so it hits exactly one write
-// and nothing of the first entry. A JPEG never outgrows the composite BMP
-// written before it, so for the save the limit is set around the library's
-// save call alone. Run in a child process, once with SIGXFSZ
-// ignored and once with its default action (the process would end), as a
-// user's shell limit leaves it.
+// file-size limit at each of the pass's writes in turn: the copies of the
+// old file (the new picture's start and the backup), the blob into the
+// working file, the composite into the working file and the JPEG save. Each
+// run applies two entries; the limit is placed between the sizes of what the
+// second entry writes, learnt from a run without limit on a copy of the
+// folder, so it lets the first entry's writes through. A JPEG never outgrows
+// the composite BMP written before it, so for the save the limit is set
+// around the library's save call alone. Run in a child process, once with
+// SIGXFSZ ignored and once with its default action (the process would end),
+// as a user's shell limit leaves it. The application is all or nothing: the
+// first entry, already written, is not applied either.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +18,6 @@
 #include "package/data_file.h"
 #include "package/package_files.h"
 #include "platform/bitmap.h"
-#include "platform/errors.h"
 #include "tests/hostile/hostile_support.h"
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
@@ -33,6 +33,7 @@ using zelfin_test::Folders;
 using zelfin_test::PackageBuilder;
 using Bytes = std::vector<uint8_t>;
 
+// BackupCopy: the copies of the old file (the new picture's start, the backup).
 enum class Stage { BackupCopy, BlobWrite, CompositeWrite, JpegSave };
 
 struct StageCase {
@@ -41,8 +42,10 @@ struct StageCase {
     bool backup;
 };
 
+void PrintTo(const StageCase &c, std::ostream *os) { *os << c.label; }
+
 const StageCase kStages[] = {
-    {"BackupCopy", Stage::BackupCopy, true},
+    {"OldFileCopies", Stage::BackupCopy, true},
     {"BlobIntoWorkingFile", Stage::BlobWrite, false},
     {"CompositeIntoWorkingFile", Stage::CompositeWrite, false},
     {"JpegSave", Stage::JpegSave, false},
@@ -57,7 +60,6 @@ constexpr int64_t kSaveChunk = 256 * 1024;
 
 // Child exit codes.
 constexpr int kReturnedWriteFailed = 10;
-constexpr int kThrewCreateFailure = 11;
 constexpr int kOtherOutcome = 12;
 
 struct TwoEntries {
@@ -79,8 +81,8 @@ struct TwoEntries {
     }
     Failure Apply(const std::string &target, bool backup, const Gra &gra = zelfin_test::TestGra()) {
         package::DataFileReader data(folders.package + package::kDataFileName);
-        zelfin_test::Holders holders;
-        return zelfin::ApplyEntries(builder.List(), data, {target, kQuality, backup}, holders.Refs(), gra);
+        // One worker: the entries' writes come in a known order.
+        return zelfin::ApplyEntries(builder.List(), data, {target, kQuality, backup, 1}, gra);
     }
 };
 
@@ -140,7 +142,7 @@ int32_t SaveUnderLimit(int32_t quality, const char *path) {
 
 class WriteFault : public ::testing::TestWithParam<std::tuple<StageCase, SizeSignal>> {};
 
-TEST_P(WriteFault, StopsWithItsFailureAndDamagesNothing) {
+TEST_P(WriteFault, StopsWithItsFailureAndChangesNothing) {
     const auto [c, signal] = GetParam();
     (void)zelfin_test::TestGra();  // bound once, before the child is forked
     TwoEntries s;
@@ -154,8 +156,8 @@ TEST_P(WriteFault, StopsWithItsFailureAndDamagesNothing) {
         ASSERT_GT(w.jpeg, kSaveChunk + 4096) << "the save should be cut after its first chunk";
     }
     const Tree packageBefore = DescribeTree(s.folders.package);
+    const Tree targetBefore = DescribeTree(s.folders.target);
     const std::string target = s.folders.target;
-    const std::string expectedText = "ﾌｧｲﾙ " + target + "tmp.bmp を作成できません";
 
     const bool atSave = c.stage == Stage::JpegSave;
     const ChildEnd end = RunLimited(atSave ? RLIM_INFINITY : static_cast<rlim_t>(limit), signal, [&] {
@@ -164,36 +166,15 @@ TEST_P(WriteFault, StopsWithItsFailureAndDamagesNothing) {
         g_realSave = zelfin_test::TestGra().NViewLibSaveAsJPG;
         gra.NViewLibSaveAsJPG = atSave ? SaveUnderLimit : g_realSave;
         g_saveLimit = static_cast<rlim_t>(limit);
-        try {
-            return s.Apply(target, c.backup, gra) == Failure::WriteFailed ? kReturnedWriteFailed : kOtherOutcome;
-        } catch (const platform::FileCreateError &e) {
-            return e.what() == expectedText ? kThrewCreateFailure : kOtherOutcome;
-        }
+        return s.Apply(target, c.backup, gra) == Failure::WriteFailed ? kReturnedWriteFailed : kOtherOutcome;
     });
 
     ASSERT_TRUE(end.exited) << "ended by signal " << end.signal;
-    // The composite's write is a platform failure, reported as the program's
-    // exception; the others are the window's "書き込めませんでした".
-    EXPECT_EQ(end.code, c.stage == Stage::CompositeWrite ? kThrewCreateFailure : kReturnedWriteFailed);
-    EXPECT_STREQ(zelfin::FailureText(Failure::WriteFailed), "書き込めませんでした");
-
-    // The first entry is applied, the second target has its old bytes.
-    const Bytes small = testsupport::ReadFile(target + "small.jpg");
-    EXPECT_NE(small, s.smallOld);
-    EXPECT_EQ(zelfin_test::Decode(target + "small.jpg").width, 16);
+    EXPECT_EQ(end.code, kReturnedWriteFailed);
+    // Both targets as they were, no backup, nothing left behind.
+    EXPECT_EQ(DescribeTree(target), targetBefore);
     EXPECT_EQ(testsupport::ReadFile(target + "big.jpg"), s.bigOld);
-    // Backups hold old bytes; nothing else is left behind.
-    std::vector<std::string> names{"big.jpg", "small.jpg"};
-    if (c.backup) {
-        names.push_back("small.jp~");
-        EXPECT_EQ(testsupport::ReadFile(target + "small.jp~"), s.smallOld);
-        if (c.stage != Stage::BackupCopy) {
-            names.push_back("big.jp~");
-            EXPECT_EQ(testsupport::ReadFile(target + "big.jp~"), s.bigOld);
-        }
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(zelfin_test::Names(target), names);
+    EXPECT_EQ(testsupport::ReadFile(target + "small.jpg"), s.smallOld);
     EXPECT_EQ(DescribeTree(s.folders.package), packageBefore);
 }
 

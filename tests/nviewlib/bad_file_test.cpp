@@ -8,13 +8,20 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "tests/nviewlib/bmp_bytes.h"
 #include "tests/nviewlib/library_test.h"
-#include "tests/nviewlib/png_gif_files.h"
+#include "tests/support/bmp_bytes.h"
 #include "tests/support/jpeg_codec.h"
+#include "tests/support/png_gif_files.h"
 
 namespace nvtest {
 namespace {
+
+using testsupport::BmpLayout;
+using testsupport::GifFrameSpec;
+using testsupport::MakeBmp;
+using testsupport::MakeGif;
+using testsupport::MakePng;
+using testsupport::PngLayout;
 
 using Bytes = std::vector<uint8_t>;
 using testsupport::Picture;
@@ -34,7 +41,7 @@ Bytes SamplePng() {
     PngLayout layout;
     layout.width = pic.width;
     layout.height = pic.height;
-    layout.colour_type = PNG_COLOR_TYPE_RGB;
+    layout.colourType = PNG_COLOR_TYPE_RGB;
     for (uint32_t p : pic.pixels)
         layout.samples.insert(layout.samples.end(), {static_cast<uint16_t>(testsupport::RedOf(p)),
                                                  static_cast<uint16_t>(testsupport::GreenOf(p)),
@@ -200,9 +207,9 @@ TEST_F(LibraryTest, JpegWithoutEoiOrWithTrailingJunkStillDecodes) {
 }
 
 TEST_F(LibraryTest, NonFilesGiveNull) {
-    EXPECT_FALSE(lib.raw().NViewLibLoad(nullptr, 0));
-    EXPECT_FALSE(lib.raw().Load_JPG(nullptr));
-    EXPECT_FALSE(lib.raw().Load_GIF(nullptr));
+    EXPECT_FALSE(lib.Raw().NViewLibLoad(nullptr, 0));
+    EXPECT_FALSE(lib.Raw().Load_JPG(nullptr));
+    EXPECT_FALSE(lib.Raw().Load_GIF(nullptr));
     EXPECT_FALSE(lib.Load(""));
     EXPECT_FALSE(lib.Load(dir.File("missing.jpg")));
     EXPECT_FALSE(lib.Load(dir.path()));
@@ -214,10 +221,10 @@ TEST_F(LibraryTest, NonFilesGiveNull) {
 
 struct ContentCase {
     const char *name;
-    const char *file_name;
+    const char *fileName;
     std::function<Bytes()> make;
-    bool is_jpeg;
-    bool is_gif;
+    bool isJpeg;
+    bool isGif;
 };
 
 void PrintTo(const ContentCase &c, std::ostream *os) { *os << c.name; }
@@ -234,14 +241,14 @@ class ByContent : public LibraryTest, public ::testing::WithParamInterface<Conte
 
 TEST_P(ByContent, FormatComesFromTheBytesNotTheName) {
     const ContentCase &c = GetParam();
-    const std::string path = Put(c.file_name, c.make());
+    const std::string path = Put(c.fileName, c.make());
     const auto decoded = Decode(path);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->width, 48);
     EXPECT_EQ(decoded->height, 32);
     // The single-format entry points take their own format only.
-    EXPECT_EQ(static_cast<bool>(lib.LoadJpg(path)), c.is_jpeg);
-    EXPECT_EQ(static_cast<bool>(lib.LoadGif(path)), c.is_gif);
+    EXPECT_EQ(static_cast<bool>(lib.LoadJpg(path)), c.isJpeg);
+    EXPECT_EQ(static_cast<bool>(lib.LoadGif(path)), c.isGif);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ByContent, ::testing::ValuesIn(kContentCases),

@@ -4,11 +4,23 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/nviewlib/bmp_bytes.h"
 #include "tests/nviewlib/library_test.h"
+#include "tests/support/bmp_bytes.h"
 
 namespace nvtest {
 namespace {
+
+using testsupport::BmpLayout;
+using testsupport::MakeBmp;
+using testsupport::PutU16;
+using testsupport::PutU32;
+using testsupport::kBmpBitsField;
+using testsupport::kBmpColoursUsedField;
+using testsupport::kBmpCompressionField;
+using testsupport::kBmpHeightField;
+using testsupport::kBmpPixelOffsetField;
+using testsupport::kBmpPlanesField;
+using testsupport::kBmpWidthField;
 
 using testsupport::Picture;
 
@@ -57,22 +69,22 @@ void PrintTo(const BmpCase &c, std::ostream *os) { *os << c.name; }
 const BmpCase kBmpCases[] = {
     {"Bits1", 37, 11, {.bits = 1}, 0},
     {"Bits4", 35, 13, {.bits = 4}, 0},
-    {"Bits4ShortTable", 35, 13, {.bits = 4, .colours_used = 5}, 0},
+    {"Bits4ShortTable", 35, 13, {.bits = 4, .coloursUsed = 5}, 0},
     {"Bits8", 61, 20, {.bits = 8}, 0},
     {"Bits8CoreHeader", 61, 20, {.bits = 8, .header = 12}, 0},
-    {"Bits8TopDown", 61, 20, {.bits = 8, .top_down = true}, 0},
+    {"Bits8TopDown", 61, 20, {.bits = 8, .topDown = true}, 0},
     {"Bits16Default555", 31, 7, {.bits = 16, .filler = 0xEE}, 5},
     {"Bits16Fields565", 31, 7, {.bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F, 0}}, 5},
-    {"Bits16Fields565TopDown", 30, 9, {.bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F, 0}, .top_down = true}, 5},
+    {"Bits16Fields565TopDown", 30, 9, {.bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F, 0}, .topDown = true}, 5},
     {"Bits16AlphaFields4444", 13, 6, {.bits = 16, .header = 56, .compression = 6, .masks = {0x0F00, 0x00F0, 0x000F, 0xF000}}, 9},
     {"Bits16AlphaFieldsAfter40", 13, 6, {.bits = 16, .compression = 6, .masks = {0x0F00, 0x00F0, 0x000F, 0xF000}}, 9},
     {"Bits24", 33, 17, {.bits = 24, .filler = 0x77}, 0},
     {"Bits24OnePixel", 1, 1, {.bits = 24}, 0},
-    {"Bits24TopDown", 33, 17, {.bits = 24, .top_down = true}, 0},
+    {"Bits24TopDown", 33, 17, {.bits = 24, .topDown = true}, 0},
     {"Bits24CoreHeader", 33, 17, {.bits = 24, .header = 12}, 0},
     {"Bits24V5Header", 33, 17, {.bits = 24, .header = 124}, 0},
     {"Bits32Plain", 19, 8, {.bits = 32, .filler = 0xAB}, 0},
-    {"Bits32TopDown", 19, 8, {.bits = 32, .top_down = true, .filler = 0x01}, 0},
+    {"Bits32TopDown", 19, 8, {.bits = 32, .topDown = true, .filler = 0x01}, 0},
     {"Bits32FieldsV4WithAlpha", 19, 8, {.bits = 32, .header = 108, .compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000}}, 0},
     {"Bits32FieldsRedLow", 19, 8, {.bits = 32, .compression = 3, .masks = {0xFF, 0xFF00, 0xFF0000, 0}}, 0},
     {"Bits32Fields10Bit", 19, 8, {.bits = 32, .header = 52, .compression = 3, .masks = {0x3FF00000, 0xFFC00, 0x3FF, 0}}, 1},
@@ -85,7 +97,7 @@ TEST_P(BmpDecode, GivesTheWrittenPixels) {
     Picture pic;
     std::vector<uint32_t> palette;
     if (c.layout.bits <= 8) {
-        const size_t colours = c.layout.colours_used != 0 ? c.layout.colours_used : size_t{1} << c.layout.bits;
+        const size_t colours = c.layout.coloursUsed != 0 ? c.layout.coloursUsed : size_t{1} << c.layout.bits;
         palette = MakePalette(colours, static_cast<uint32_t>(c.layout.bits));
         pic = MakeIndexedPicture(c.width, c.height, palette);
     } else {
@@ -132,7 +144,7 @@ std::vector<BadBmpCase> BadBmpCases() {
     const BmpLayout b24{};
     const BmpLayout b8{.bits = 8};
     const BmpLayout b16{.bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F, 0}};
-    const size_t masks_at = 54;  // bit-field masks after a 40-byte header
+    const size_t masksAt = 54;  // bit-field masks after a 40-byte header
     return {
         {"Rle8", b8, 8, [](B &b) { PutU32(b, kBmpCompressionField, 1); }, false},
         {"Rle4", {.bits = 4}, 8, [](B &b) { PutU32(b, kBmpCompressionField, 2); }, false},
@@ -158,10 +170,10 @@ std::vector<BadBmpCase> BadBmpCases() {
         {"OffsetAtEndOfFile", b24, 8, [](B &b) { PutU32(b, kBmpPixelOffsetField, static_cast<uint32_t>(b.size())); }, false},
         {"OffsetInsideHeader", b24, 8, [](B &b) { PutU32(b, kBmpPixelOffsetField, 20); }, false},
         {"OffsetWrapsAround", b24, 8, [](B &b) { PutU32(b, kBmpPixelOffsetField, 0xFFFFFFF0u); }, false},
-        {"OverlappingMasks", b16, 8, [=](B &b) { PutU32(b, masks_at + 4, 0x0FE0); }, false},
-        {"MaskWithHole", b16, 8, [=](B &b) { PutU32(b, masks_at, 0xF0F0); }, false},
-        {"MaskOutsidePixel", b16, 8, [=](B &b) { PutU32(b, masks_at, 0x1F0000); }, false},
-        {"ZeroMask", b16, 8, [=](B &b) { PutU32(b, masks_at + 8, 0); }, false},
+        {"OverlappingMasks", b16, 8, [=](B &b) { PutU32(b, masksAt + 4, 0x0FE0); }, false},
+        {"MaskWithHole", b16, 8, [=](B &b) { PutU32(b, masksAt, 0xF0F0); }, false},
+        {"MaskOutsidePixel", b16, 8, [=](B &b) { PutU32(b, masksAt, 0x1F0000); }, false},
+        {"ZeroMask", b16, 8, [=](B &b) { PutU32(b, masksAt + 8, 0); }, false},
         {"PaletteCutOff", b8, 8, [](B &b) { b.resize(54 + 100); }, false},
         {"OnlyFileHeader", b24, 8, [](B &b) { b.resize(14); }, false},
         {"InfoHeaderCutOff", b24, 8, [](B &b) { b.resize(30); }, false},

@@ -40,10 +40,10 @@ TEST(Exports, ExactlyTheEightEntryPoints) {
 TEST(Exports, LanguageFunctionsAreHarmless) {
     LibraryInstance lib;
     testsupport::TempDir dir;
-    lib.raw().NViewLibSetLanguage(0);
-    lib.raw().NViewLibSetLanguage(-1);
-    lib.raw().NViewLibSetCustomLang(nullptr);
-    lib.raw().NViewLibSetCustomLang("/nonexistent/language.lng");
+    lib.Raw().NViewLibSetLanguage(0);
+    lib.Raw().NViewLibSetLanguage(-1);
+    lib.Raw().NViewLibSetCustomLang(nullptr);
+    lib.Raw().NViewLibSetCustomLang("/nonexistent/language.lng");
     // They load nothing: there is still no picture to save.
     EXPECT_EQ(lib.Save(90, dir.File("out.jpg")), 0);
     EXPECT_TRUE(dir.List().empty());

@@ -22,7 +22,7 @@ struct JpegCase {
     Subsampling subsampling;
     bool progressive;
     JpegColour colour;
-    double max_mean_vs_source;  // mean |diff| per channel against the source pixels
+    double maxMeanVsSource;  // mean |diff| per channel against the source pixels
 };
 
 void PrintTo(const JpegCase &c, std::ostream *os) { *os << c.name; }
@@ -76,7 +76,7 @@ TEST_P(JpegDecode, MatchesLibjpegAndSource) {
         }
     } else {
         // A swapped channel or a wrong CMYK inversion is off by tens, not units.
-        EXPECT_LT(testsupport::MeanAbsDiff(source, *decoded), c.max_mean_vs_source);
+        EXPECT_LT(testsupport::MeanAbsDiff(source, *decoded), c.maxMeanVsSource);
     }
 }
 

@@ -33,7 +33,7 @@ public:
     [[nodiscard]] Bitmap LoadGif(const std::string &path) const;
 
     // The raw entry points, for calls the wrappers above cannot make.
-    const Gra &raw() const { return gra_; }
+    const Gra &Raw() const { return gra_; }
 
 private:
     testsupport::TempDir folder_;

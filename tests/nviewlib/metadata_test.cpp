@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/nviewlib/bmp_bytes.h"
 #include "tests/nviewlib/library_test.h"
+#include "tests/support/bmp_bytes.h"
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
 
 namespace nvtest {
 namespace {
+
+using testsupport::BmpLayout;
+using testsupport::MakeBmp;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -31,7 +34,7 @@ Bytes MakeExif() {
 }
 
 const Bytes *FindExif(const testsupport::JpegInfo &info) {
-    for (const auto &m : info.app_markers)
+    for (const auto &m : info.appMarkers)
         if (m.code == 0xE1 && m.data.size() >= 6 && std::equal(m.data.begin(), m.data.begin() + 6, "Exif\0\0"))
             return &m.data;
     return nullptr;
@@ -47,8 +50,8 @@ struct Step {
 struct MetadataCase {
     const char *name;
     std::vector<Step> steps;  // the last one is a save whose file is examined
-    bool carries_metadata;
-    int saved_width;  // which picture it holds
+    bool carriesMetadata;
+    int savedWidth;  // which picture it holds
 };
 
 void PrintTo(const MetadataCase &c, std::ostream *os) { *os << c.name; }
@@ -109,20 +112,20 @@ TEST_P(Metadata, TravelsOnlyAsDocumented) {
         }
     }
     const testsupport::JpegInfo info = testsupport::ReadJpegInfo(testsupport::ReadFile(dir.File(c.steps.back().file)));
-    EXPECT_EQ(info.width, c.saved_width);
-    const Bytes *saved_exif = FindExif(info);
-    if (c.carries_metadata) {
+    EXPECT_EQ(info.width, c.savedWidth);
+    const Bytes *savedExif = FindExif(info);
+    if (c.carriesMetadata) {
         EXPECT_EQ(info.icc, icc);
-        ASSERT_NE(saved_exif, nullptr);
-        EXPECT_EQ(*saved_exif, exif);
+        ASSERT_NE(savedExif, nullptr);
+        EXPECT_EQ(*savedExif, exif);
         // EXIF right behind the JFIF header, before the profile's chunks.
-        ASSERT_GE(info.app_markers.size(), 3u);
-        EXPECT_EQ(info.app_markers[0].code, 0xE0);
-        EXPECT_EQ(info.app_markers[1].code, 0xE1);
-        EXPECT_EQ(info.app_markers[2].code, 0xE2);
+        ASSERT_GE(info.appMarkers.size(), 3u);
+        EXPECT_EQ(info.appMarkers[0].code, 0xE0);
+        EXPECT_EQ(info.appMarkers[1].code, 0xE1);
+        EXPECT_EQ(info.appMarkers[2].code, 0xE2);
     } else {
         EXPECT_TRUE(info.icc.empty());
-        EXPECT_EQ(saved_exif, nullptr);
+        EXPECT_EQ(savedExif, nullptr);
     }
 }
 

@@ -6,17 +6,22 @@
 #include <png.h>
 
 #include "tests/nviewlib/library_test.h"
-#include "tests/nviewlib/png_gif_files.h"
 #include "tests/support/jpeg_codec.h"
+#include "tests/support/png_gif_files.h"
 
 namespace nvtest {
 namespace {
+
+using testsupport::GifFrameSpec;
+using testsupport::MakeGif;
+using testsupport::MakePng;
+using testsupport::PngLayout;
 
 using testsupport::Picture;
 
 struct PngCase {
     const char *name;
-    int colour_type;
+    int colourType;
     int depth;
     bool interlaced;
     bool transparency;  // tRNS for grey and palette types; ignored otherwise
@@ -62,8 +67,8 @@ std::pair<PngLayout, Picture> MakePngCase(const PngCase &c) {
     PngLayout layout;
     layout.width = width;
     layout.height = height;
-    layout.colour_type = c.colour_type;
-    layout.bit_depth = c.depth;
+    layout.colourType = c.colourType;
+    layout.bitDepth = c.depth;
     layout.interlaced = c.interlaced;
     const int top = (1 << c.depth) - 1;
     // Samples of 16 bits get low-byte noise, so that keeping only the high
@@ -73,11 +78,11 @@ std::pair<PngLayout, Picture> MakePngCase(const PngCase &c) {
         return static_cast<uint16_t>(std::lround(v8 * top / 255.0));
     };
     auto to8 = [&](uint16_t s) { return s * 255.0 / top; };
-    if (c.colour_type == PNG_COLOR_TYPE_PALETTE) {
+    if (c.colourType == PNG_COLOR_TYPE_PALETTE) {
         for (int i = 0; i <= top; ++i) layout.palette.push_back(source.pixels[(i * 37) % source.pixels.size()]);
-        if (c.transparency) layout.palette_alpha = {0, 128, 255, 40};
+        if (c.transparency) layout.paletteAlpha = {0, 128, 255, 40};
     }
-    if (c.colour_type == PNG_COLOR_TYPE_GRAY && c.transparency) layout.trns_grey = top / 2;
+    if (c.colourType == PNG_COLOR_TYPE_GRAY && c.transparency) layout.trnsGrey = top / 2;
 
     Picture expected;
     expected.width = width;
@@ -88,17 +93,17 @@ std::pair<PngLayout, Picture> MakePngCase(const PngCase &c) {
             // Alpha sweeps the full range, 0 and 255 included.
             const int a8 = x == 0 ? 0 : (x == width - 1 ? 255 : (x * 255 / (width - 1) + y * 7) % 256);
             double r, g, b, a = 255.0;
-            switch (c.colour_type) {
+            switch (c.colourType) {
             case PNG_COLOR_TYPE_GRAY:
             case PNG_COLOR_TYPE_GRAY_ALPHA: {
                 const uint16_t s = sample(testsupport::GreyOf(p), x, y);
                 layout.samples.push_back(s);
                 r = g = b = to8(s);
-                if (c.colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) {
+                if (c.colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
                     const uint16_t sa = sample(a8, x, y);
                     layout.samples.push_back(sa);
                     a = to8(sa);
-                } else if (layout.trns_grey == s) {
+                } else if (layout.trnsGrey == s) {
                     a = 0.0;
                 }
                 break;
@@ -108,7 +113,7 @@ std::pair<PngLayout, Picture> MakePngCase(const PngCase &c) {
                 layout.samples.push_back(static_cast<uint16_t>(index));
                 const uint32_t e = layout.palette[index];
                 r = testsupport::RedOf(e), g = testsupport::GreenOf(e), b = testsupport::BlueOf(e);
-                if (index < layout.palette_alpha.size()) a = layout.palette_alpha[index];
+                if (index < layout.paletteAlpha.size()) a = layout.paletteAlpha[index];
                 break;
             }
             default: {
@@ -116,7 +121,7 @@ std::pair<PngLayout, Picture> MakePngCase(const PngCase &c) {
                                sb = sample(testsupport::BlueOf(p), x, y);
                 layout.samples.insert(layout.samples.end(), {sr, sg, sb});
                 r = to8(sr), g = to8(sg), b = to8(sb);
-                if (c.colour_type == PNG_COLOR_TYPE_RGB_ALPHA) {
+                if (c.colourType == PNG_COLOR_TYPE_RGB_ALPHA) {
                     const uint16_t sa = sample(a8, x, y);
                     layout.samples.push_back(sa);
                     a = to8(sa);
@@ -157,8 +162,8 @@ GifFrameSpec Frame(int left, int top, int width, int height, int colours, int se
 }
 
 // The picture a frame paints on a white screen of the given size.
-Picture Painted(int screen_width, int screen_height, const GifFrameSpec &f, const std::vector<uint32_t> &palette) {
-    Picture pic = testsupport::MakeSolid(screen_width, screen_height, 0xFFFFFF);
+Picture Painted(int screenWidth, int screenHeight, const GifFrameSpec &f, const std::vector<uint32_t> &palette) {
+    Picture pic = testsupport::MakeSolid(screenWidth, screenHeight, 0xFFFFFF);
     for (int y = 0; y < f.height; ++y)
         for (int x = 0; x < f.width; ++x) {
             const int index = f.indices[static_cast<size_t>(y) * f.width + x];
@@ -169,11 +174,11 @@ Picture Painted(int screen_width, int screen_height, const GifFrameSpec &f, cons
 
 struct GifCase {
     const char *name;
-    int screen_width;
-    int screen_height;
+    int screenWidth;
+    int screenHeight;
     std::vector<GifFrameSpec> frames;  // the first one is what must show
-    int canvas_width;                  // what the library must return
-    int canvas_height;
+    int canvasWidth;                  // what the library must return
+    int canvasHeight;
 };
 
 void PrintTo(const GifCase &c, std::ostream *os) { *os << c.name; }
@@ -184,9 +189,9 @@ std::vector<GifCase> GifCases() {
     GifFrameSpec interlaced = Frame(0, 0, 13, 19, 8, 2);
     interlaced.interlaced = true;
     GifFrameSpec local = Frame(0, 0, 10, 6, 4, 3);
-    local.local_palette = kLocal;
+    local.localPalette = kLocal;
     GifFrameSpec second = Frame(0, 0, 21, 9, 8, 4);
-    second.local_palette = kLocal;
+    second.localPalette = kLocal;
     for (uint8_t &i : second.indices) i &= 3;
     return {
         {"FullFrame", 21, 9, {Frame(0, 0, 21, 9, 8, 0)}, 21, 9},
@@ -204,9 +209,9 @@ class GifDecode : public LibraryTest, public ::testing::WithParamInterface<GifCa
 TEST_P(GifDecode, GivesTheFirstFrameOverWhite) {
     const GifCase &c = GetParam();
     const GifFrameSpec &first = c.frames.front();
-    const Picture expected = Painted(c.canvas_width, c.canvas_height, first,
-                                     first.local_palette.empty() ? kGlobal : first.local_palette);
-    const std::string path = Put("picture.gif", MakeGif(c.screen_width, c.screen_height, kGlobal, c.frames));
+    const Picture expected = Painted(c.canvasWidth, c.canvasHeight, first,
+                                     first.localPalette.empty() ? kGlobal : first.localPalette);
+    const std::string path = Put("picture.gif", MakeGif(c.screenWidth, c.screenHeight, kGlobal, c.frames));
     const auto decoded = Decode(path);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_TRUE(SamePicture(expected, *decoded));

@@ -11,14 +11,17 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/nviewlib/bmp_bytes.h"
 #include "tests/nviewlib/library_test.h"
+#include "tests/support/bmp_bytes.h"
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
 #include "tests/support/pixel_diff.h"
 
 namespace nvtest {
 namespace {
+
+using testsupport::BmpLayout;
+using testsupport::MakeBmp;
 
 using Bytes = std::vector<uint8_t>;
 using testsupport::Picture;
@@ -42,7 +45,7 @@ struct QualityCase {
     const char *name;
     int quality;
     int effective;     // after clamping to 1..100
-    int luma_sampling; // 1 = 4:4:4, 2 = 4:2:0
+    int lumaSampling;  // 1 = 4:4:4, 2 = 4:2:0
 };
 
 void PrintTo(const QualityCase &c, std::ostream *os) { *os << c.name; }
@@ -67,10 +70,10 @@ TEST_P(SaveQuality, ClampsAndPicksSubsampling) {
     EXPECT_EQ(info.width, 160);
     EXPECT_EQ(info.height, 96);
     EXPECT_FALSE(info.progressive);
-    EXPECT_FALSE(info.standard_huffman_tables) << "Huffman tables not optimised";
+    EXPECT_FALSE(info.standardHuffmanTables) << "Huffman tables not optimised";
     ASSERT_EQ(info.components, 3);
-    EXPECT_EQ(info.sampling[0].h, c.luma_sampling);
-    EXPECT_EQ(info.sampling[0].v, c.luma_sampling);
+    EXPECT_EQ(info.sampling[0].h, c.lumaSampling);
+    EXPECT_EQ(info.sampling[0].v, c.lumaSampling);
     for (int k = 1; k < 3; ++k) {
         EXPECT_EQ(info.sampling[k].h, 1);
         EXPECT_EQ(info.sampling[k].v, 1);
@@ -93,17 +96,17 @@ INSTANTIATE_TEST_SUITE_P(Qualities, SaveQuality, ::testing::ValuesIn(kQualityCas
 TEST_F(Save, QualityOrdersFileSizeAndFidelity) {
     const Picture source = testsupport::MakePhotoLike(320, 240, 8);
     LoadExact(source);
-    double previous_error = 1e9;
-    size_t previous_size = 0;
+    double previousError = 1e9;
+    size_t previousSize = 0;
     for (int quality : {10, 50, 75, 94, 100}) {
         const std::string target = dir.File("q" + std::to_string(quality) + ".jpg");
         ASSERT_EQ(lib.Save(quality, target), 1);
         const Bytes bytes = testsupport::ReadFile(target);
         const double error = testsupport::MeanAbsDiff(source, testsupport::DecodeJpeg(bytes));
-        EXPECT_GT(bytes.size(), previous_size) << "quality " << quality;
-        EXPECT_LT(error, previous_error) << "quality " << quality;
-        previous_size = bytes.size();
-        previous_error = error;
+        EXPECT_GT(bytes.size(), previousSize) << "quality " << quality;
+        EXPECT_LT(error, previousError) << "quality " << quality;
+        previousSize = bytes.size();
+        previousError = error;
     }
 }
 
@@ -134,6 +137,26 @@ TEST_F(Save, ReplacesTheTargetKeepingItsPermissions) {
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"source.bmp", "target.jpg"}));
+}
+
+// The temporary file is named after the process. Whatever already holds that
+// name, a link to one of the user's files or a dangling one, is skipped:
+// neither followed, emptied nor removed.
+TEST_F(Save, TemporaryNameHeldByLinksIsSkipped) {
+    const Picture source = testsupport::MakePhotoLike(40, 30, 12);
+    LoadExact(source);
+    const std::string victim = Put("victim.jpg", Bytes{'k', 'e', 'e', 'p'});
+    const std::string stem = ".nvsave-" + std::to_string(static_cast<long>(getpid()));
+    ASSERT_EQ(symlink(victim.c_str(), dir.File(stem + ".tmp").c_str()), 0);
+    ASSERT_EQ(symlink(dir.File("nowhere").c_str(), dir.File(stem + "-1.tmp").c_str()), 0);
+    const std::string target = dir.File("target.jpg");
+
+    ASSERT_EQ(lib.Save(90, target), 1);
+    EXPECT_EQ(testsupport::ReadFile(victim), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(testsupport::FileExists(dir.File("nowhere")));
+    EXPECT_LT(testsupport::MeanAbsDiff(source, testsupport::DecodeJpeg(testsupport::ReadFile(target))), 3.0);
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{stem + "-1.tmp", stem + ".tmp", "source.bmp", "target.jpg",
+                                                    "victim.jpg"}));
 }
 
 TEST_F(Save, RelativePathGoesToTheCurrentFolder) {
@@ -189,8 +212,8 @@ TEST_P(SaveFailure, ReturnsZeroAndLeavesTheFolderAlone) {
 INSTANTIATE_TEST_SUITE_P(Targets, SaveFailure, ::testing::ValuesIn(kFailingTargets),
                          [](const auto &info) { return std::string(info.param.name); });
 
-volatile sig_atomic_t g_size_signals = 0;
-void CountSizeSignal(int) { g_size_signals = g_size_signals + 1; }
+volatile sig_atomic_t g_sizeSignals = 0;
+void CountSizeSignal(int) { g_sizeSignals = g_sizeSignals + 1; }
 
 // Sets RLIMIT_FSIZE for the scope and counts SIGXFSZ instead of dying of it.
 class FileSizeLimit {
@@ -199,20 +222,20 @@ public:
         getrlimit(RLIMIT_FSIZE, &saved_);
         struct sigaction count {};
         count.sa_handler = CountSizeSignal;
-        sigaction(SIGXFSZ, &count, &saved_action_);
-        g_size_signals = 0;
+        sigaction(SIGXFSZ, &count, &savedAction_);
+        g_sizeSignals = 0;
         rlimit limit = saved_;
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     ~FileSizeLimit() {
         setrlimit(RLIMIT_FSIZE, &saved_);
-        sigaction(SIGXFSZ, &saved_action_, nullptr);
+        sigaction(SIGXFSZ, &savedAction_, nullptr);
     }
 
 private:
     rlimit saved_{};
-    struct sigaction saved_action_ {};
+    struct sigaction savedAction_ {};
 };
 
 TEST_F(Save, FileSizeLimitReachedMidWriteKeepsTheOldFile) {
@@ -229,7 +252,7 @@ TEST_F(Save, FileSizeLimitReachedMidWriteKeepsTheOldFile) {
     EXPECT_EQ(testsupport::ReadFile(target), old);
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"source.bmp", "target.jpg"}));
     // The library stops short of the limit instead of tripping it.
-    EXPECT_EQ(g_size_signals, 0);
+    EXPECT_EQ(g_sizeSignals, 0);
 }
 
 TEST_F(Save, FileSizeLimitAboveTheFileDoesNotStopIt) {
@@ -265,11 +288,11 @@ TEST_F(Save, FailedLoadsKeepThePreviousPicture) {
 TEST_F(Save, EachSaveWritesTheLatestLoad) {
     const Picture big = testsupport::MakePhotoLike(400, 300, 14);
     const Picture small = testsupport::MakePhotoLike(37, 21, 15);
-    const std::string big_file = Put("big.bmp", MakeBmp(big, BmpLayout{}));
-    const std::string small_file = Put("small.bmp", MakeBmp(small, BmpLayout{}));
+    const std::string bigFile = Put("big.bmp", MakeBmp(big, BmpLayout{}));
+    const std::string smallFile = Put("small.bmp", MakeBmp(small, BmpLayout{}));
     const std::string target = dir.File("out.jpg");
     for (const Picture *pic : {&small, &big, &small, &big}) {
-        ASSERT_TRUE(lib.Load(pic == &big ? big_file : small_file));
+        ASSERT_TRUE(lib.Load(pic == &big ? bigFile : smallFile));
         ASSERT_EQ(lib.Save(95, target), 1);
         const Picture saved = testsupport::DecodeJpeg(testsupport::ReadFile(target));
         ASSERT_EQ(saved.width, pic->width);

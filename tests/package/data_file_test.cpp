@@ -5,16 +5,17 @@
 
 #include <climits>
 
-#include "../platform/test_files.h"
 #include "package/package_files.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/file_util.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using package::DataFileReader;
 using package::DataFileWriter;
 using Result = DataFileWriter::AppendResult;
-using test_files::ReadBytes;
-using test_files::ScratchFolder;
+using testsupport::TempDir;
 
 Result Append(DataFileWriter &writer, std::string_view bytes) {
     return writer.Append(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
@@ -30,20 +31,20 @@ class DataFile : public ::testing::Test {
 protected:
     // A reader over a data file holding exactly these bytes.
     DataFileReader ReaderOver(std::string_view bytes) {
-        test_files::WriteBytes(path, bytes);
+        testsupport::WriteFile(path, std::string(bytes));
         return DataFileReader(path);
     }
 
-    ScratchFolder folder;
-    const std::string path = folder / package::kDataFileName;
+    TempDir folder;
+    const std::string path = folder.File(package::kDataFileName);
 };
 
 TEST_F(DataFile, WriterAppendsBlobsBackToBack) {
-    test_files::WriteBytes(path, "an earlier package's data");
+    testsupport::WriteFile(path, "an earlier package's data");
     DataFileWriter writer(path);
     ASSERT_TRUE(writer.IsOpen());
     EXPECT_EQ(writer.Size(), 0);
-    EXPECT_EQ(ReadBytes(path), "");
+    EXPECT_EQ(testsupport::ReadFileString(path), "");
 
     const std::pair<std::string_view, int64_t> blobs[] = {{"first", 5}, {"2nd", 8}, {"third blob", 18}};
     for (auto [blob, sizeAfter] : blobs) {
@@ -51,7 +52,7 @@ TEST_F(DataFile, WriterAppendsBlobsBackToBack) {
         EXPECT_EQ(writer.Size(), sizeAfter);
     }
     EXPECT_TRUE(writer.Close());
-    EXPECT_EQ(ReadBytes(path), "first2ndthird blob");
+    EXPECT_EQ(testsupport::ReadFileString(path), "first2ndthird blob");
 }
 
 TEST_F(DataFile, WriterFailedAppendLeavesThePreviousSize) {
@@ -59,29 +60,29 @@ TEST_F(DataFile, WriterFailedAppendLeavesThePreviousSize) {
     ASSERT_EQ(Append(writer, "0123456789"), Result::Appended);
     {
         // Five of the next ten bytes fit: the write comes back short.
-        test_files::FileSizeLimit limit(15);
+        testsupport::FileSizeLimit limit(15);
         EXPECT_EQ(Append(writer, "abcdefghij"), Result::WriteFailed);
     }
     EXPECT_EQ(writer.Size(), 10);
-    EXPECT_EQ(ReadBytes(path), "0123456789");
+    EXPECT_EQ(testsupport::ReadFileString(path), "0123456789");
 
     // The next blob starts where the failed one would have.
     EXPECT_EQ(Append(writer, "xyz"), Result::Appended);
     EXPECT_EQ(writer.Size(), 13);
-    EXPECT_EQ(ReadBytes(path), "0123456789xyz");
+    EXPECT_EQ(testsupport::ReadFileString(path), "0123456789xyz");
 }
 
 // A shell's file-size limit, with SIGXFSZ at its default action, must not end
 // the authoring tool part-way through an append.
 TEST_F(DataFile, WriterAppendPastSizeLimitFailsWithoutTheSignal) {
-    const int code = test_files::ExitCodeUnderSizeLimit(15, [&] {
+    const int code = testsupport::ExitCodeUnderSizeLimit(15, [&] {
         DataFileWriter writer(path);
         if (Append(writer, "0123456789") != Result::Appended) return 1;
         if (Append(writer, "abcdefghij") != Result::WriteFailed || writer.Size() != 10) return 2;
         return Append(writer, "xyz") == Result::Appended ? 0 : 3;
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(ReadBytes(path), "0123456789xyz");
+    EXPECT_EQ(testsupport::ReadFileString(path), "0123456789xyz");
 }
 
 TEST_F(DataFile, WriterRefusesToGrowPast2GiB) {
@@ -94,11 +95,11 @@ TEST_F(DataFile, WriterRefusesToGrowPast2GiB) {
                               static_cast<size_t>(package::kMaxDataFileSize), SIZE_MAX};
     for (size_t length : tooLong) EXPECT_EQ(writer.Append(&byte, length), Result::TooLarge) << length;
     EXPECT_EQ(writer.Size(), 10);
-    EXPECT_EQ(ReadBytes(path), "0123456789");
+    EXPECT_EQ(testsupport::ReadFileString(path), "0123456789");
 }
 
 TEST_F(DataFile, WriterOfUncreatableFileIsNotOpen) {
-    DataFileWriter writer(folder / "missing/zelfin.dat");
+    DataFileWriter writer(folder.File("missing/zelfin.dat"));
     EXPECT_FALSE(writer.IsOpen());
     EXPECT_EQ(Append(writer, "abc"), Result::WriteFailed);
     EXPECT_EQ(writer.Size(), 0);
@@ -136,7 +137,7 @@ TEST_F(DataFile, ReaderOfFileShrunkAfterOpeningGivesNothing) {
 
 TEST_F(DataFile, ReaderOfMissingFileOrFolderIsNotOpen) {
     ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
-    const std::string paths[] = {folder / "missing.dat", path};
+    const std::string paths[] = {folder.File("missing.dat"), path};
     for (const std::string &p : paths) {
         DataFileReader reader(p);
         EXPECT_FALSE(reader.IsOpen()) << p;

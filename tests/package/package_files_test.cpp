@@ -4,8 +4,9 @@
 
 #include <climits>
 
-#include "../platform/test_files.h"
 #include "platform/int_text.h"
+#include "tests/support/file_util.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ TEST(ControlList, HeaderAndEntryLines) {
 }
 
 TEST(ControlList, SavedListReadsBackEntryByEntry) {
-    test_files::ScratchFolder folder;
-    const std::string path = folder / package::kControlListName;
+    testsupport::TempDir folder;
+    const std::string path = folder.File(package::kControlListName);
     TStringList written;
     package::AppendHeader(written, kDefaultPrompt, "0x5E", false);
     const package::EntryRecord entries[] = {

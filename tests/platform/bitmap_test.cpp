@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <climits>
 #include <cstring>
 
 #include "platform/errors.h"
-#include "test_files.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/file_util.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -178,19 +182,19 @@ TEST(Bmp24, RowsBottomFirstAndPadded) {
 }
 
 TEST(Bmp24, SaveWritesTheEncodedBytes) {
-    test_files::ScratchFolder folder;
-    const std::string path = folder / "tmp.bmp";
-    test_files::WriteBytes(path, std::string(1000, 'x'));
+    testsupport::TempDir folder;
+    const std::string path = folder.File("tmp.bmp");
+    testsupport::WriteFile(path, std::string(1000, 'x'));
     const BitmapPtr b = MakeBitmap(3, 2, Numbered);
     platform::SaveBmp24ToFile(*b, path);
     const std::vector<uint8_t> encoded = platform::EncodeBmp24(*b);
-    EXPECT_EQ(test_files::ReadBytes(path), std::string(encoded.begin(), encoded.end()));
+    EXPECT_EQ(testsupport::ReadFileString(path), std::string(encoded.begin(), encoded.end()));
 }
 
 TEST(Bmp24, SaveFailuresThrowFileCreateError) {
-    test_files::ScratchFolder folder;
+    testsupport::TempDir folder;
     const BitmapPtr b = MakeBitmap(100, 100, Numbered);
-    const std::string missing = folder / "missing/tmp.bmp";
+    const std::string missing = folder.File("missing/tmp.bmp");
     try {
         platform::SaveBmp24ToFile(*b, missing);
         FAIL() << "no exception";
@@ -198,9 +202,9 @@ TEST(Bmp24, SaveFailuresThrowFileCreateError) {
         EXPECT_EQ(std::string(e.what()), "ﾌｧｲﾙ " + missing + " を作成できません");
     }
 
-    const std::string path = folder / "tmp.bmp";
+    const std::string path = folder.File("tmp.bmp");
     {
-        test_files::FileSizeLimit limit(1000);
+        testsupport::FileSizeLimit limit(1000);
         EXPECT_THROW(platform::SaveBmp24ToFile(*b, path), platform::FileCreateError);
     }
     EXPECT_FALSE(std::filesystem::exists(path));

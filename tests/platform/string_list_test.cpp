@@ -1,10 +1,14 @@
 #include "platform/string_list.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "platform/errors.h"
-#include "test_files.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/file_util.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -78,14 +82,14 @@ TEST(StringList, IndexOutsideTheListThrows) {
 }
 
 TEST(StringListFile, SaveWritesTextAndLoadReadsItBack) {
-    test_files::ScratchFolder folder;
-    const std::string path = folder / "zelfin.ini";
-    test_files::WriteBytes(path, std::string(500, 'x'));  // longer than what replaces it
+    testsupport::TempDir folder;
+    const std::string path = folder.File("zelfin.ini");
+    testsupport::WriteFile(path, std::string(500, 'x'));  // longer than what replaces it
 
     TStringList list;
     for (const char *line : {"", "94", "1", "none", "\x95\x5C.jpg", "-5"}) list.Add(line);
     list.SaveToFile(path);
-    EXPECT_EQ(test_files::ReadBytes(path), list.Text());
+    EXPECT_EQ(testsupport::ReadFileString(path), list.Text());
 
     TStringList loaded;
     loaded.LoadFromFile(path);
@@ -109,8 +113,8 @@ const LoadFailure kLoadFailures[] = {
 class ListLoadFailure : public ::testing::TestWithParam<LoadFailure> {};
 
 TEST_P(ListLoadFailure, ThrowsFileOpenErrorAndKeepsTheList) {
-    test_files::ScratchFolder folder;
-    const std::string path = folder / "zelfin.ini";
+    testsupport::TempDir folder;
+    const std::string path = folder.File("zelfin.ini");
     GetParam().prepare(path);
     TStringList list;
     list.Add("kept");
@@ -127,11 +131,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ListLoadFailure, ::testing::ValuesIn(kLoadFailur
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StringListFile, SaveIntoMissingFolderThrowsFileCreateError) {
-    test_files::ScratchFolder folder;
-    test_files::WriteBytes(folder / "plain", "a file, not a folder");
+    testsupport::TempDir folder;
+    testsupport::WriteFile(folder.File("plain"), "a file, not a folder");
     TStringList list;
     list.Add("x");
-    const std::string paths[] = {folder / "missing/zelfin.ini", folder / "plain/zelfin.ini"};
+    const std::string paths[] = {folder.File("missing/zelfin.ini"), folder.File("plain/zelfin.ini")};
     for (const std::string &path : paths) {
         try {
             list.SaveToFile(path);
@@ -143,12 +147,12 @@ TEST(StringListFile, SaveIntoMissingFolderThrowsFileCreateError) {
 }
 
 TEST(StringListFile, SaveCutShortThrowsAndLeavesNoPartialFile) {
-    test_files::ScratchFolder folder;
-    const std::string path = folder / "zelfin.ini";
+    testsupport::TempDir folder;
+    const std::string path = folder.File("zelfin.ini");
     TStringList list;
     for (int i = 0; i < 100; ++i) list.Add("line of the control list");
     {
-        test_files::FileSizeLimit limit(64);
+        testsupport::FileSizeLimit limit(64);
         EXPECT_THROW(list.SaveToFile(path), platform::FileCreateError);
     }
     EXPECT_FALSE(std::filesystem::exists(path));

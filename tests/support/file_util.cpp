@@ -54,6 +54,11 @@ std::vector<uint8_t> ReadFile(const std::string &path) {
     return bytes;
 }
 
+std::string ReadFileString(const std::string &path) {
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 void WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
     WriteAll(path, bytes.data(), bytes.size());
 }

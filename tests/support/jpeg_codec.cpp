@@ -102,15 +102,15 @@ std::vector<uint8_t> EncodeJpeg(const Picture &pic, const JpegWriteOptions &opti
     InitErrors(err);
     cinfo.err = &err.pub;
     unsigned char *out = nullptr;
-    unsigned long out_size = 0;
+    unsigned long outSize = 0;
     int components = 3;
-    J_COLOR_SPACE in_space = JCS_RGB;
+    J_COLOR_SPACE inSpace = JCS_RGB;
     if (options.colour == JpegColour::kGrey) {
         components = 1;
-        in_space = JCS_GRAYSCALE;
+        inSpace = JCS_GRAYSCALE;
     } else if (options.colour != JpegColour::kYCbCr) {
         components = 4;
-        in_space = JCS_CMYK;
+        inSpace = JCS_CMYK;
     }
     std::vector<uint8_t> row(static_cast<size_t>(pic.width) * components);
 
@@ -120,11 +120,11 @@ std::vector<uint8_t> EncodeJpeg(const Picture &pic, const JpegWriteOptions &opti
         throw std::runtime_error(std::string("libjpeg (write): ") + err.message);
     }
     jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &out, &out_size);
+    jpeg_mem_dest(&cinfo, &out, &outSize);
     cinfo.image_width = static_cast<JDIMENSION>(pic.width);
     cinfo.image_height = static_cast<JDIMENSION>(pic.height);
     cinfo.input_components = components;
-    cinfo.in_color_space = in_space;
+    cinfo.in_color_space = inSpace;
     jpeg_set_defaults(&cinfo);
     if (components == 4) {
         jpeg_set_colorspace(&cinfo, JCS_CMYK);
@@ -132,7 +132,7 @@ std::vector<uint8_t> EncodeJpeg(const Picture &pic, const JpegWriteOptions &opti
     }
     jpeg_set_quality(&cinfo, options.quality, TRUE);
     if (components == 3) SetSampling(cinfo, options.subsampling);
-    cinfo.optimize_coding = options.optimize_huffman;
+    cinfo.optimize_coding = options.optimizeHuffman;
     if (options.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     for (const JpegMarker &m : options.markers)
@@ -146,7 +146,7 @@ std::vector<uint8_t> EncodeJpeg(const Picture &pic, const JpegWriteOptions &opti
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    std::vector<uint8_t> bytes(out, out + out_size);
+    std::vector<uint8_t> bytes(out, out + outSize);
     std::free(out);
     return bytes;
 }
@@ -218,15 +218,15 @@ JpegInfo ReadJpegInfo(const std::vector<uint8_t> &bytes) {
         info.sampling.push_back({cinfo.comp_info[c].h_samp_factor, cinfo.comp_info[c].v_samp_factor});
     info.progressive = cinfo.progressive_mode != 0;
     for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next)
-        info.app_markers.push_back({m->marker, std::vector<uint8_t>(m->data, m->data + m->data_length)});
-    unsigned icc_len = 0;
-    if (jpeg_read_icc_profile(&cinfo, &icc, &icc_len)) {
-        info.icc.assign(icc, icc + icc_len);
+        info.appMarkers.push_back({m->marker, std::vector<uint8_t>(m->data, m->data + m->data_length)});
+    unsigned iccLen = 0;
+    if (jpeg_read_icc_profile(&cinfo, &icc, &iccLen)) {
+        info.icc.assign(icc, icc + iccLen);
         std::free(icc);
     }
     // Tables are defined by the DHT segments, which for a sequential file
     // all precede the first scan, so they are known after the header.
-    bool all_standard = true;
+    bool allStandard = true;
     bool any = false;
     auto check = [&](JHUFF_TBL *t) {
         if (t == nullptr) return;
@@ -234,13 +234,13 @@ JpegInfo ReadJpegInfo(const std::vector<uint8_t> &bytes) {
         bool matches = false;
         for (const auto &bits : kStandardBits)
             if (std::memcmp(&t->bits[1], bits, 16) == 0) matches = true;
-        all_standard = all_standard && matches;
+        allStandard = allStandard && matches;
     };
     for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
         check(cinfo.dc_huff_tbl_ptrs[i]);
         check(cinfo.ac_huff_tbl_ptrs[i]);
     }
-    info.standard_huffman_tables = any && all_standard;
+    info.standardHuffmanTables = any && allStandard;
     jpeg_destroy_decompress(&cinfo);
     return info;
 }

@@ -29,7 +29,7 @@ struct JpegWriteOptions {
     int quality = 90;
     Subsampling subsampling = Subsampling::k420;
     bool progressive = false;
-    bool optimize_huffman = false;
+    bool optimizeHuffman = false;
     JpegColour colour = JpegColour::kYCbCr;
     std::vector<JpegMarker> markers;  // written right after the JFIF/Adobe header
     std::vector<uint8_t> icc;         // written as APP2 ICC_PROFILE chunks
@@ -54,12 +54,12 @@ struct JpegInfo {
     };
     std::vector<Sampling> sampling;  // one per component, in file order
     bool progressive = false;
-    bool standard_huffman_tables = false;  // see ReadJpegInfo
-    std::vector<JpegMarker> app_markers;   // every APPn and COM segment, in file order
+    bool standardHuffmanTables = false;  // see ReadJpegInfo
+    std::vector<JpegMarker> appMarkers;   // every APPn and COM segment, in file order
     std::vector<uint8_t> icc;              // reassembled ICC profile, empty if none
 };
 
-// Header facts of a JPEG file. standard_huffman_tables is true when every
+// Header facts of a JPEG file. standardHuffmanTables is true when every
 // Huffman table of the file has the code lengths of the example tables of
 // the JPEG standard (Annex K), which encoders use unless they optimise.
 [[nodiscard]] JpegInfo ReadJpegInfo(const std::vector<uint8_t> &bytes);

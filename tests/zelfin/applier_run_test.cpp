@@ -2,7 +2,13 @@
 // the header lines and the platform failures it lets through.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "package/package_files.h"
 #include "package_fixture.h"
@@ -21,7 +27,6 @@ using zelfin::RunOutcome;
 
 struct Program {
     Folders folders;
-    Holders holders;
     zelfin::RunState state;
     Gra gra;
     std::vector<std::string> promptTitles;
@@ -36,7 +41,7 @@ struct Program {
             promptTitles.push_back(title);
             return answer;
         };
-        return zelfin::RunApplier(gra, folders.package, prompt, holders.Refs(), state);
+        return zelfin::RunApplier(gra, folders.package, prompt, state);
     }
     std::string Target(const std::string &name) const { return folders.target + name; }
     void WriteList(const std::vector<std::string> &lines) {
@@ -72,16 +77,64 @@ TEST(ApplierRun, NotALibraryCountsAsMissing) {
     EXPECT_TRUE(IsResult(program.Run(), Failure::FileMissing));
 }
 
+// A control list that is there but cannot be opened. Tests run as root, so
+// permission bits stop nothing: the open is made to fail by a process that
+// has used up its file descriptors (EMFILE), in a child. The library is
+// loaded beforehand and held, so that binding it again needs no open.
 TEST(ApplierRun, ControlListThatCannotBeOpenedRaisesTheOpenFailure) {
     Program program;
     program.WriteList({"t", "94", "0", "none", "none", "none"});
-    platform::DeleteFile(program.folders.package + "zelfin.ini");
-    ASSERT_EQ(mkdir((program.folders.package + "zelfin.ini").c_str(), 0755), 0);
-    try {
-        (void)program.Run();
-        FAIL() << "no exception";
-    } catch (const platform::FileOpenError &e) {
-        EXPECT_EQ(std::string(e.what()), "ﾌｧｲﾙ " + program.folders.package + "zelfin.ini は開けません");
+    const std::string expected = "ﾌｧｲﾙ " + program.folders.package + "zelfin.ini は開けません";
+    constexpr int kOpenFailure = 10, kOtherOutcome = 11;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        void *held = dlopen((program.folders.package + "NVIEWLIB.DLL").c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (held == nullptr) _exit(kOtherOutcome);
+        rlimit few{};
+        getrlimit(RLIMIT_NOFILE, &few);
+        few.rlim_cur = std::min<rlim_t>(few.rlim_cur, 256);
+        if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(kOtherOutcome);
+        std::vector<int> used;
+        for (int fd = dup(0); fd >= 0; fd = dup(0)) used.push_back(fd);
+        // Given back before anything else looks at the outcome: a sanitizer's
+        // own checks may need to open files too.
+        const auto giveBack = [&used] {
+            for (const int fd : used) close(fd);
+        };
+        int code = kOtherOutcome;
+        try {
+            (void)program.Run();
+            giveBack();
+        } catch (const platform::FileOpenError &e) {
+            giveBack();
+            if (e.what() == expected) code = kOpenFailure;
+        } catch (...) {
+            giveBack();
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kOpenFailure);
+}
+
+// What stands under the name must be a file (links followed): a folder or
+// a dangling link is no control list, and the window says the file is missing.
+TEST(ApplierRun, ControlListThatIsNoFileCountsAsMissing) {
+    enum class Planted { Folder, DanglingLink, LinkToFolder };
+    for (const Planted planted : {Planted::Folder, Planted::DanglingLink, Planted::LinkToFolder}) {
+        SCOPED_TRACE(static_cast<int>(planted));
+        Program program;
+        program.WriteList({"t", "94", "0", "none", "none", "none"});
+        const std::string list = program.folders.package + "zelfin.ini";
+        ASSERT_TRUE(platform::DeleteFile(list));
+        if (planted == Planted::Folder) ASSERT_EQ(mkdir(list.c_str(), 0755), 0);
+        if (planted == Planted::DanglingLink) ASSERT_EQ(symlink("gone.ini", list.c_str()), 0);
+        if (planted == Planted::LinkToFolder) ASSERT_EQ(symlink(program.folders.target.c_str(), list.c_str()), 0);
+        EXPECT_TRUE(IsResult(program.Run(), Failure::FileMissing));
+        EXPECT_TRUE(program.promptTitles.empty());
     }
 }
 

@@ -3,6 +3,11 @@
 # virtual display, the folder typed into the real prompt, the outcome read
 # from the window caption and the files.
 #   e2e_applier.sh DIST_DIR MAKE_PACKAGE_PROGRAM
+#
+# Every step waits for the state the next one needs, up to a deadline, and
+# never for a fixed time. A window that closes while xdotool looks at it makes
+# xdotool fail with an X error (BadWindow): that is a look that found nothing
+# yet, never the outcome, so every look is simply repeated.
 set -euo pipefail
 dist=$1
 make_package=$2
@@ -21,22 +26,76 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Seconds since the script started, for deadlines.
+now() { echo "$SECONDS"; }
+
+# The first visible window whose name matches, or nothing; an X error during
+# the look counts as nothing.
+find_window() {
+  xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true
+}
+
+# Waits up to $2 seconds for a visible window named $1 and prints its id;
+# fails when none appears.
+wait_for_window() {
+  local name=$1 deadline=$(( $(now) + $2 )) id=""
+  while [ "$(now)" -le "$deadline" ]; do
+    id=$(find_window "$name")
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    app_alive || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+app_alive() { [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; }
+
+show_windows() {
+  echo "e2e: windows now:"
+  xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null || true
+  echo "e2e: the program's output:"
+  cat "$work/app.log"
+}
+
 mkdir -p "$work/pkg" "$work/photos"
 cp "$dist/zelfin" "$work/pkg/Fix Update.exe"
 cp "$dist/NVIEWLIB.DLL" "$work/pkg/"
 "$make_package" "$work/pkg/" "$work/photos/"
 before=$(sha256sum "$work/photos/a.jpg" | cut -d' ' -f1)
 
-# A free display number.
+# A display of our own. Other runs on this machine look for free numbers at
+# the same time: Xvfb's lock file settles who gets a number (a server that
+# finds it taken exits), and -displayfd says when ours accepts connections.
+# Numbers start at a random point so that parallel runs rarely collide.
+# -noreset: by default the server resets when its last client leaves, and a
+# client connecting during the reset is refused; every xdotool call here is
+# such a client.
+start_display() {
+  local n=$1 deadline
+  : > "$work/display"
+  exec 3> "$work/display"
+  Xvfb ":$n" -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  deadline=$(( $(now) + 20 ))
+  until grep -q '^[0-9]' "$work/display" 2>/dev/null; do
+    kill -0 "$xvfb_pid" 2>/dev/null || { xvfb_pid=""; return 1; }
+    [ "$(now)" -le "$deadline" ] || { kill "$xvfb_pid" 2>/dev/null; xvfb_pid=""; return 1; }
+    sleep 0.05
+  done
+  if DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1 && kill -0 "$xvfb_pid" 2>/dev/null; then return 0; fi
+  kill "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+  return 1
+}
+first=$(( 200 + RANDOM % 400 ))
 display=""
-for n in $(seq 90 130); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+for n in $(seq "$first" $(( first + 40 ))); do
+  [ -e "/tmp/.X$n-lock" ] && continue
+  if start_display "$n"; then display=":$n"; break; fi
 done
-[ -n "$display" ] || { echo "e2e: no free display"; exit 1; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+[ -n "$display" ] || { echo "e2e: no display could be started"; exit 1; }
 export DISPLAY=$display
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 export XDG_RUNTIME_DIR=$work/xdg
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -45,30 +104,59 @@ unset QT_QPA_PLATFORM
 app_pid=$!
 
 # The prompt carries header line 0 as its title.
-prompt=$(xdotool search --sync --onlyvisible --name "Pick the folder" | head -1)
-sleep 0.5
-# No window manager runs: give the prompt the keyboard, then type as a user
-# does. Its folder field has the focus: replace its text with the folder.
-xdotool windowfocus --sync "$prompt"
-xdotool key ctrl+a
-xdotool type --delay 5 "$work/photos"
-sleep 0.3
-xdotool key Return
+prompt=$(wait_for_window "Pick the folder" 30) || { echo "e2e: no folder prompt"; show_windows; exit 1; }
 
-result=$(timeout 30 xdotool search --sync --onlyvisible --name "完了" | head -1) || {
-  echo "e2e: no success window; windows now:"; xdotool search --onlyvisible --name '.' getwindowname %@ || true
-  cat "$work/app.log"; exit 1; }
+# No window manager runs: give the prompt the keyboard (repeated until the X
+# server reports it focused: the window may be mapped but not yet viewable).
+deadline=$(( $(now) + 20 ))
+until [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$prompt" ]; do
+  [ "$(now)" -le "$deadline" ] || { echo "e2e: the prompt never took the focus"; show_windows; exit 1; }
+  xdotool windowfocus "$prompt" 2>/dev/null || true
+  sleep 0.05
+done
+
+# Its folder field has the focus: replace its text with the folder, as a user
+# does, and confirm. Keys reach the program in order, so Return follows the
+# whole text. Should the prompt still be open without a result (a completion
+# list took the Return, say), the entry is made again.
+result=""
+for attempt in 1 2 3; do
+  if [ "$(find_window "Pick the folder")" = "$prompt" ]; then
+    xdotool windowfocus "$prompt" 2>/dev/null || true
+    xdotool key ctrl+a 2>/dev/null || true
+    xdotool type --delay 5 "$work/photos" 2>/dev/null || true
+    xdotool key Return 2>/dev/null || true
+  fi
+  deadline=$(( $(now) + 10 * attempt ))
+  while [ "$(now)" -le "$deadline" ]; do
+    result=$(find_window "完了")
+    [ -n "$result" ] && break 2
+    app_alive || break 2
+    sleep 0.05
+  done
+done
+[ -n "$result" ] || { echo "e2e: no success window"; show_windows; exit 1; }
+
 after=$(sha256sum "$work/photos/a.jpg" | cut -d' ' -f1)
 [ "$before" != "$after" ] || { echo "e2e: the target was not patched"; exit 1; }
 [ -f "$work/photos/a.jp~" ] || { echo "e2e: no backup was made"; exit 1; }
 [ "$(sha256sum "$work/photos/a.jp~" | cut -d' ' -f1)" = "$before" ] || { echo "e2e: backup differs from the old file"; exit 1; }
 [ ! -e "$work/photos/tmp.bmp" ] || { echo "e2e: working file left behind"; exit 1; }
 
-# OK ends the program: a real click on the button at (120, 48), 75 x 25.
-eval "$(xdotool getwindowgeometry --shell "$result")"
-xdotool mousemove $((X + 157)) $((Y + 60)) click 1
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app_pid" 2>/dev/null; then echo "e2e: the program did not end on OK"; exit 1; fi
-wait "$app_pid" || { echo "e2e: the program failed"; cat "$work/app.log"; exit 1; }
+# OK ends the program: a real click on the button at (120, 48), 75 x 25. The
+# click is repeated while the window stays and the program runs (a click that
+# arrives before the button is ready is lost).
+deadline=$(( $(now) + 30 ))
+while app_alive; do
+  [ "$(now)" -le "$deadline" ] || { echo "e2e: the program did not end on OK"; show_windows; exit 1; }
+  if geometry=$(xdotool getwindowgeometry --shell "$result" 2>/dev/null); then
+    eval "$geometry"
+    xdotool mousemove $((X + 157)) $((Y + 60)) click 1 2>/dev/null || true
+  fi
+  for _ in $(seq 20); do app_alive || break; sleep 0.05; done
+done
+status=0
+wait "$app_pid" || status=$?
 app_pid=""
+[ "$status" -eq 0 ] || { echo "e2e: the program failed ($status)"; cat "$work/app.log"; exit 1; }
 echo "e2e: patched through the real prompt and closed with OK"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -11,6 +12,7 @@
 #include "package_fixture.h"
 #include "platform/errors.h"
 #include "tests/support/file_util.h"
+#include "tests/support/jpeg_codec.h"
 #include "zelfin/entry_passes.h"
 
 namespace zelfin_test {
@@ -26,7 +28,6 @@ constexpr double kSameTolerance = 4.0;
 
 struct PassRun {
     Folders folders;
-    Holders holders;
 
     Failure Verify(const PackageBuilder &builder) {
         return zelfin::VerifyEntries(const_cast<PackageBuilder &>(builder).List(), folders.target);
@@ -35,8 +36,7 @@ struct PassRun {
         builder.Write(folders.package);
         package::DataFileReader data(folders.package + package::kDataFileName);
         EXPECT_TRUE(data.IsOpen());
-        return zelfin::ApplyEntries(builder.List(), data, {folders.target, quality, backup}, holders.Refs(),
-                                    TestGra());
+        return zelfin::ApplyEntries(builder.List(), data, {folders.target, quality, backup}, TestGra());
     }
     std::string Target(const std::string &name) const { return folders.target + name; }
     Picture AddTarget(const std::string &name, int w, int h, uint32_t seed) {
@@ -90,18 +90,22 @@ INSTANTIATE_TEST_SUITE_P(
                       PatchCase{"jpeg_past_edges", BlobKind::Jpeg, 50, 36, 30, 30}),
     [](const auto &info) { return std::string(info.param.label); });
 
-TEST(ApplyEntries, SecondEntryOnSameFileStartsFromFirstResult) {
+// Both entries are pasted onto one picture in memory, the second over the
+// first, and the file is encoded once.
+TEST(ApplyEntries, EntriesOnOneFileArePastedInOrderOntoOnePicture) {
     PassRun run;
     run.AddTarget("same.jpg", 64, 48, 3);
     PackageBuilder builder;
     builder.AddEntry("same.jpg", run.Target("same.jpg"), 0, 0, MakeSolid(24, 24, Rgb(255, 0, 0)));
-    builder.AddEntry("same.jpg", run.Target("same.jpg"), 32, 16, MakeSolid(24, 24, Rgb(0, 0, 255)));
+    builder.AddEntry("same.jpg", run.Target("same.jpg"), 16, 16, MakeSolid(24, 24, Rgb(0, 0, 255)));
 
     ASSERT_EQ(run.Verify(builder), Failure::None);
     ASSERT_EQ(run.Apply(builder), Failure::None);
     const Picture after = Decode(run.Target("same.jpg"));
-    EXPECT_LT(RegionDiff(after, MakeSolid(64, 48, Rgb(255, 0, 0)), 2, 2, 20, 20), kSameTolerance);
-    EXPECT_LT(RegionDiff(after, MakeSolid(64, 48, Rgb(0, 0, 255)), 34, 18, 20, 20), kSameTolerance);
+    EXPECT_LT(RegionDiff(after, MakeSolid(64, 48, Rgb(255, 0, 0)), 2, 2, 12, 12), kSameTolerance);
+    // Where they overlap, the later entry's block.
+    EXPECT_LT(RegionDiff(after, MakeSolid(64, 48, Rgb(0, 0, 255)), 18, 18, 20, 20), kSameTolerance);
+    EXPECT_EQ(Names(run.folders.target), std::vector<std::string>{"same.jpg"});
 }
 
 TEST(ApplyEntries, ReadsBlobsForwardWhateverTheOffsetLinesSay) {
@@ -156,7 +160,7 @@ TEST(ApplyEntries, BackupOfDoubleByteNameReplacesOnlyItsLastByte) {
     EXPECT_EQ(testsupport::ReadFile(run.Target("写真敷")), oldBytes);
 }
 
-TEST(ApplyEntries, NameEndingInTildeFailsWithBackupsAndLeavesTargetAlone) {
+TEST(ApplyEntries, NameEndingInTildeFailsWithBackupsAndChangesNothing) {
     PassRun run;
     run.AddTarget("first.jpg", 32, 32, 1);
     run.AddTarget("odd.jp~", 32, 32, 2);
@@ -168,10 +172,9 @@ TEST(ApplyEntries, NameEndingInTildeFailsWithBackupsAndLeavesTargetAlone) {
 
     EXPECT_EQ(run.Apply(builder, true), Failure::WriteFailed);
     EXPECT_EQ(testsupport::ReadFile(run.Target("odd.jp~")), oddBytes);
-    // Entries before the failing one stay applied, with their backups.
-    EXPECT_NE(testsupport::ReadFile(run.Target("first.jpg")), firstBytes);
-    EXPECT_EQ(testsupport::ReadFile(run.Target("first.jp~")), firstBytes);
-    EXPECT_FALSE(testsupport::FileExists(run.Target("tmp.bmp")));
+    // All or nothing: the entry before it is not applied either.
+    EXPECT_EQ(testsupport::ReadFile(run.Target("first.jpg")), firstBytes);
+    EXPECT_EQ(Names(run.folders.target), (std::vector<std::string>{"first.jpg", "odd.jp~"}));
 }
 
 TEST(VerifyEntries, FailuresLeaveTheFolderByteForByte) {
@@ -257,7 +260,7 @@ TEST(EntryCount, LinesAfterTheLastFullGroupAreIgnored) {
     }
 }
 
-TEST(ApplyEntries, LineThatIsNotAnIntegerStopsBeforeThatEntry) {
+TEST(ApplyEntries, LineThatIsNotAnIntegerThrowsBeforeAnythingIsWritten) {
     PassRun run;
     run.AddTarget("1.jpg", 32, 32, 1);
     run.AddTarget("2.jpg", 32, 32, 2);
@@ -268,13 +271,13 @@ TEST(ApplyEntries, LineThatIsNotAnIntegerStopsBeforeThatEntry) {
     const auto first = testsupport::ReadFile(run.Target("1.jpg"));
 
     EXPECT_THROW((void)run.Apply(builder), platform::ConvertError);
-    EXPECT_NE(testsupport::ReadFile(run.Target("1.jpg")), first);
+    EXPECT_EQ(testsupport::ReadFile(run.Target("1.jpg")), first);
     EXPECT_EQ(testsupport::ReadFile(run.Target("2.jpg")), second);
-    EXPECT_FALSE(testsupport::FileExists(run.Target("tmp.bmp")));
+    EXPECT_EQ(Names(run.folders.target), (std::vector<std::string>{"1.jpg", "2.jpg"}));
 }
 
-// Everything an entry needs is checked before its target is touched.
-TEST(ApplyEntries, UnsoundEntryStopsWithTargetUnchanged) {
+// Any entry that cannot be done leaves every target as it was.
+TEST(ApplyEntries, UnsoundEntryChangesNothing) {
     struct Case {
         const char *label;
         std::string length;           // "" = the blob's true length
@@ -301,7 +304,7 @@ TEST(ApplyEntries, UnsoundEntryStopsWithTargetUnchanged) {
 
         EXPECT_EQ(run.Verify(builder), Failure::None);
         EXPECT_EQ(run.Apply(builder), Failure::WriteFailed);
-        EXPECT_NE(testsupport::ReadFile(run.Target("1.jpg")), first);
+        EXPECT_EQ(testsupport::ReadFile(run.Target("1.jpg")), first);
         EXPECT_EQ(testsupport::ReadFile(run.Target("2.jpg")), second);
         EXPECT_EQ(Names(run.folders.target), (std::vector<std::string>{"1.jpg", "2.jpg"}));
     }
@@ -332,16 +335,14 @@ TEST(ApplyEntries, FailedSaveIsReported) {
     refusing.NViewLibLoad = TestGra().NViewLibLoad;
     refusing.NViewLibSaveAsJPG = [](int32_t, const char *) -> int32_t { return 0; };
     package::DataFileReader data(run.folders.package + package::kDataFileName);
-    EXPECT_EQ(zelfin::ApplyEntries(builder.List(), data, {run.folders.target, 94, false}, run.holders.Refs(),
-                                   refusing),
+    EXPECT_EQ(zelfin::ApplyEntries(builder.List(), data, {run.folders.target, 94, false}, refusing),
               Failure::WriteFailed);
     EXPECT_EQ(testsupport::ReadFile(run.Target("a.jpg")), oldBytes);
     EXPECT_EQ(Names(run.folders.target), std::vector<std::string>{"a.jpg"});
 }
 
-// Writes cut short by the file-size limit: the composite cannot reach the
-// working file, which the platform reports; the target keeps its bytes and no
-// working file stays behind.
+// Writes cut short by the file-size limit: the target keeps its bytes and
+// nothing of the run stays behind.
 TEST(ApplyEntries, WritesCutByFileSizeLimitLeaveTargetWhole) {
     PassRun run;
     run.AddTarget("a.jpg", 128, 128, 1);
@@ -357,17 +358,45 @@ TEST(ApplyEntries, WritesCutByFileSizeLimitLeaveTargetWhole) {
     rlimit limited = old;
     limited.rlim_cur = 4096;  // the 8 x 8 blob fits, the 128 x 128 composite does not
     setrlimit(RLIMIT_FSIZE, &limited);
-    bool threw = false;
-    try {
-        (void)zelfin::ApplyEntries(builder.List(), data, {run.folders.target, 94, false}, run.holders.Refs(),
-                                   TestGra());
-    } catch (const platform::FileCreateError &) {
-        threw = true;
-    }
+    const Failure failure = zelfin::ApplyEntries(builder.List(), data, {run.folders.target, 94, false}, TestGra());
     setrlimit(RLIMIT_FSIZE, &old);
-    EXPECT_TRUE(threw);
+    EXPECT_EQ(failure, Failure::WriteFailed);
     EXPECT_EQ(testsupport::ReadFile(run.Target("a.jpg")), oldBytes);
     EXPECT_EQ(Names(run.folders.target), std::vector<std::string>{"a.jpg"});
+}
+
+}  // namespace
+}  // namespace zelfin_test
+
+namespace zelfin_test {
+namespace {
+
+// The new picture is written under another name and renamed over the
+// target: the target's camera data and permission bits must survive that.
+TEST(ApplyEntries, KeepsTheTargetsExifAndPermissions) {
+    PassRun run;
+    const Picture picture = MakePhotoLike(48, 32, 4);
+    std::vector<uint8_t> jpeg = testsupport::EncodeJpeg(picture, 90, testsupport::Subsampling::k420);
+    // An APP1 "Exif" segment right after SOI, with a payload no encoder makes.
+    const std::string payload = std::string("Exif\0\0", 6) + "MM zelfin camera data";
+    std::vector<uint8_t> segment = {0xFF, 0xE1, 0, static_cast<uint8_t>(payload.size() + 2)};
+    segment.insert(segment.end(), payload.begin(), payload.end());
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    testsupport::WriteFile(run.Target("exif.jpg"), jpeg);
+    ASSERT_EQ(chmod(run.Target("exif.jpg").c_str(), 0640), 0);
+    PackageBuilder builder("94", true);
+    builder.AddEntry("exif.jpg", run.Target("exif.jpg"), 4, 4, MakeSolid(8, 8, 0));
+
+    ASSERT_EQ(run.Apply(builder, true), Failure::None);
+    const auto after = testsupport::ReadFile(run.Target("exif.jpg"));
+    EXPECT_NE(after, jpeg);
+    const std::string text(after.begin(), after.end());
+    EXPECT_NE(text.find(payload), std::string::npos);
+    struct stat st{};
+    ASSERT_EQ(stat(run.Target("exif.jpg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_EQ(stat(run.Target("exif.jp~").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "imagelib/gra.h"
-#include "platform/picture_holder.h"
 #include "platform/string_list.h"
 #include "tests/support/picture.h"
 #include "tests/support/temp_dir.h"
@@ -63,12 +62,6 @@ public:
 private:
     platform::TStringList list_;
     std::vector<uint8_t> data_;
-};
-
-// Three work pictures, as the result window holds them.
-struct Holders {
-    platform::PictureHolder oldPicture, composite, block;
-    zelfin::PictureHolders Refs() { return {oldPicture, composite, block}; }
 };
 
 // A package folder and a target folder inside one temporary folder.

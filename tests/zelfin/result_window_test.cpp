@@ -1,16 +1,21 @@
 // The applier program as the user meets it: the result window after a run,
 // the prompt and the exception report answered through the seam.
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
+#include "package/content_sums.h"
 #include "package/package_files.h"
 #include "package_fixture.h"
 #include "platform/file.h"
 #include "tests/support/file_util.h"
 #include "tests/support/library_path.h"
 #include "tests/support_ui/scripted_dialogs.h"
+#include "zelfin/progress_window.h"
+#include "zelfin/program.h"
 #include "zelfin/result_window.h"
 
 using namespace zelfin_test;
@@ -22,30 +27,30 @@ struct Shown {
     QString caption;
     QString label;
     QSize clientSize;
-    bool imagesHidden = false;
     QPoint buttonPos;
 };
 
 // Runs the program; when its window appears, reads it and presses OK.
-int RunAndPressOk(testsupport::ScriptedDialogs &dialogs, const std::string &programFolder, Shown &seen) {
+int RunAndPressOk(testsupport::ScriptedDialogs &dialogs, const std::string &programFolder, Shown &seen,
+                  const zelfin::ProgressOptions &progress = {}) {
+    // Polled: the result window comes after the run, which may turn event
+    // loops of its own (the progress window's) before it.
     QTimer reader;
-    reader.setSingleShot(true);
     QObject::connect(&reader, &QTimer::timeout, [&] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *form = qobject_cast<zelfin::TForm1 *>(widget);
             if (form == nullptr || !form->isVisible()) continue;
             seen.shown = true;
             seen.caption = form->windowTitle();
-            seen.label = form->Label1->text();
+            seen.label = form->label->text();
             seen.clientSize = form->size();
-            seen.imagesHidden = !form->Image1->isVisible() && !form->Image2->isVisible() && !form->Image3->isVisible();
-            seen.buttonPos = form->Button1->pos();
-            QTest::mouseClick(form->Button1, Qt::LeftButton);
+            seen.buttonPos = form->okButton->pos();
+            QTest::mouseClick(form->okButton, Qt::LeftButton);
         }
     });
-    reader.start(0);
+    reader.start(10);
     Gra gra;
-    const int code = zelfin::RunZelfinProgram(dialogs, gra, programFolder, QStringLiteral("Update"));
+    const int code = zelfin::RunZelfinProgram(dialogs, gra, programFolder, QStringLiteral("Update"), progress);
     reader.stop();
     return code;
 }
@@ -78,7 +83,6 @@ private slots:
         QCOMPARE(seen.label, QStringLiteral("更新しました。"));
         QCOMPARE(seen.clientSize, QSize(209, 88));
         QCOMPARE(seen.buttonPos, QPoint(120, 48));
-        QVERIFY(seen.imagesHidden);
         QCOMPARE(dialogs.folderTitles, QStringList{QStringLiteral("title")});
         // The question starts where the program (and its package) lies.
         QCOMPARE(dialogs.folderStarts, QStringList{QString::fromStdString(package.folders.package)});
@@ -86,24 +90,33 @@ private slots:
     }
 
     void failuresShowTheirText_data() {
-        QTest::addColumn<QString>("remove");     // package member to remove
-        QTest::addColumn<bool>("shrinkTarget");  // make the size differ
+        QTest::addColumn<QString>("remove");   // package member to remove
+        QTest::addColumn<QString>("plant");    // what then stands under that name: "", "folder", "dangling link"
+        QTest::addColumn<bool>("growTarget");  // one byte appended: the size differs
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("prompted");
-        QTest::newRow("no library") << "NVIEWLIB.DLL" << false << "ﾌｧｲﾙがありません" << false;
-        QTest::newRow("no control list") << "zelfin.ini" << false << "ﾌｧｲﾙがありません" << false;
-        QTest::newRow("no data file") << "zelfin.dat" << false << "ﾌｧｲﾙがありません" << false;
-        QTest::newRow("target missing") << "" << false << "ﾌｧｲﾙがありません" << true;
-        QTest::newRow("size differs") << "" << true << "ﾌｧｲﾙが一致しませんでした" << true;
+        QTest::newRow("no library") << "NVIEWLIB.DLL" << "" << false << "ﾌｧｲﾙがありません" << false;
+        QTest::newRow("no control list") << "zelfin.ini" << "" << false << "ﾌｧｲﾙがありません" << false;
+        QTest::newRow("control list is a folder") << "zelfin.ini" << "folder" << false << "ﾌｧｲﾙがありません" << false;
+        QTest::newRow("control list is a dangling link")
+            << "zelfin.ini" << "dangling link" << false << "ﾌｧｲﾙがありません" << false;
+        QTest::newRow("no data file") << "zelfin.dat" << "" << false << "ﾌｧｲﾙがありません" << false;
+        QTest::newRow("target missing") << "" << "" << false << "ﾌｧｲﾙがありません" << true;
+        QTest::newRow("size differs") << "" << "" << true << "ﾌｧｲﾙが一致しませんでした" << true;
     }
     void failuresShowTheirText() {
         QFETCH(QString, remove);
-        QFETCH(bool, shrinkTarget);
+        QFETCH(QString, plant);
+        QFETCH(bool, growTarget);
         QFETCH(QString, text);
         QFETCH(bool, prompted);
         PackageOnDisk package;
-        if (!remove.isEmpty()) QVERIFY(platform::DeleteFile(package.folders.package + remove.toStdString()));
-        if (shrinkTarget) {
+        const std::string member = package.folders.package + remove.toStdString();
+        if (!remove.isEmpty()) QVERIFY(platform::DeleteFile(member));
+        if (plant == QStringLiteral("folder")) QVERIFY(QDir().mkdir(QString::fromStdString(member)));
+        if (plant == QStringLiteral("dangling link"))
+            QVERIFY(QFile::link(QString::fromStdString(member + ".gone"), QString::fromStdString(member)));
+        if (growTarget) {
             auto bytes = testsupport::ReadFile(package.folders.target + "a.jpg");
             bytes.push_back(0);
             testsupport::WriteFile(package.folders.target + "a.jpg", bytes);
@@ -118,6 +131,42 @@ private slots:
         QCOMPARE(seen.caption, QStringLiteral("ｴﾗｰ"));
         QCOMPARE(seen.label, text);
         QCOMPARE(dialogs.folderTitles.size(), prompted ? 1 : 0);
+        QVERIFY(dialogs.messages.empty());
+    }
+
+    // A file of the right size whose bytes are not the ones the package was
+    // made for: refused by name, the folder left alone.
+    void sameSizeOtherContentIsRefusedByName() {
+        PackageOnDisk package;
+        const std::string target = package.folders.target + "a.jpg";
+        const std::optional<std::string> hash = package::Sha256OfFile(target);
+        QVERIFY(hash.has_value());
+        const std::string sums = *hash + "  a.jpg\n";
+        testsupport::WriteFile(package.folders.package + "zelfin.sum", sums);
+        auto bytes = testsupport::ReadFile(target);
+        bytes[bytes.size() / 2] ^= 0x01;
+        testsupport::WriteFile(target, bytes);
+        const auto before = Snapshot(package.folders.target);
+
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.folderAnswers.push_back(package.Target());
+        Shown seen;
+        QCOMPARE(RunAndPressOk(dialogs, package.folders.package, seen), 0);
+        QCOMPARE(seen.caption, QStringLiteral("ｴﾗｰ"));
+        QCOMPARE(seen.label, QStringLiteral("a.jpg\nの内容がﾊﾟｯｹｰｼﾞの作成時と異なります"));
+        QVERIFY(Snapshot(package.folders.target) == before);
+    }
+
+    void badContentListIsABadPackage() {
+        PackageOnDisk package;
+        testsupport::WriteFile(package.folders.package + "zelfin.sum", std::string("not a list\n"));
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.folderAnswers.push_back(package.Target());
+        Shown seen;
+        QCOMPARE(RunAndPressOk(dialogs, package.folders.package, seen), 0);
+        QCOMPARE(seen.caption, QStringLiteral("ｴﾗｰ"));
+        QCOMPARE(seen.label, QStringLiteral("ﾊﾟｯｹｰｼﾞが壊れています\n(zelfin.sum)"));
+        QCOMPARE(dialogs.folderTitles.size(), 0);
     }
 
     void writeFailureShowsItsText() {
@@ -131,8 +180,85 @@ private slots:
         Shown seen;
         RunAndPressOk(dialogs, package.folders.package, seen);
         QCOMPARE(seen.caption, QStringLiteral("ｴﾗｰ"));
-        QCOMPARE(seen.label, QStringLiteral("書き込めませんでした"));
+        // The designed text first, then that nothing was changed.
+        QCOMPARE(seen.label, QStringLiteral("書き込めませんでした\nﾌｧｲﾙは何も変更されていません"));
         QVERIFY(Snapshot(package.folders.target) == before);
+    }
+
+    // A run that takes longer than the delay shows "更新中" with the file
+    // being worked on; its cancel rolls everything back, and the result
+    // window says so. The first file is held until the test has pressed
+    // cancel, so the run is long whatever the machine's speed.
+    void progressWindowAppearsAndCancelRollsBack() {
+        PackageOnDisk package(/*backup=*/true);
+        PackageBuilder builder("94", true);
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            const std::string path = package.folders.target + name;
+            WriteJpeg(path, testsupport::MakePhotoLike(48, 32, static_cast<uint32_t>(name[0])));
+            builder.AddEntry(name, path, 4, 4, testsupport::MakeSolid(8, 8, 0x00FF00));
+        }
+        builder.Write(package.folders.package);
+        const auto before = Snapshot(package.folders.temp.path());
+
+        struct Pacer : zelfin::ApplyObserver {
+            std::atomic<bool> released{false};
+            void FileStarted(int, int, const std::string &) override {
+                for (int i = 0; i < 20000 && !released.load(); ++i) QThread::msleep(1);
+            }
+        } pacer;
+        struct Seen {
+            bool shown = false;
+            QString caption, file, count;
+        } progress;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *window = qobject_cast<zelfin::ProgressWindow *>(widget);
+                if (window == nullptr || !window->isVisible() || progress.shown) continue;
+                // Wait until it shows the first file.
+                if (window->fileLabel->text().isEmpty()) continue;
+                progress = {true, window->windowTitle(), window->fileLabel->text(), window->countLabel->text()};
+                QTest::mouseClick(window->cancelButton, Qt::LeftButton);
+                pacer.released.store(true);
+            }
+        });
+        watcher.start(10);
+
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.folderAnswers.push_back(package.Target());
+        Shown seen;
+        QCOMPARE(RunAndPressOk(dialogs, package.folders.package, seen, {500, &pacer}), 0);
+        watcher.stop();
+        pacer.released.store(true);
+
+        QVERIFY(progress.shown);
+        QCOMPARE(progress.caption, QStringLiteral("更新中"));
+        QCOMPARE(progress.file, QStringLiteral("a.jpg"));
+        QCOMPARE(progress.count, QStringLiteral("1 / 3"));
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.caption, QStringLiteral("ｴﾗｰ"));
+        QCOMPARE(seen.label, QStringLiteral("中止しました\nﾌｧｲﾙは何も変更されていません"));
+        QVERIFY(Snapshot(package.folders.temp.path()) == before);
+    }
+
+    // A short run shows no progress window at all.
+    void shortRunShowsNoProgressWindow() {
+        PackageOnDisk package;
+        bool progressShown = false;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (qobject_cast<zelfin::ProgressWindow *>(widget) != nullptr && widget->isVisible())
+                    progressShown = true;
+        });
+        watcher.start(1);
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.folderAnswers.push_back(package.Target());
+        Shown seen;
+        // A delay no test run reaches.
+        QCOMPARE(RunAndPressOk(dialogs, package.folders.package, seen, {600000, nullptr}), 0);
+        QCOMPARE(seen.caption, QStringLiteral("完了"));
+        QVERIFY(!progressShown);
     }
 
     void cancelledPromptEndsWithoutWindow() {
@@ -176,6 +302,30 @@ private slots:
         QCOMPARE(dialogs.messages[0].text, text);
         QCOMPARE(dialogs.messages[0].caption, QStringLiteral("Update"));
         QCOMPARE(dialogs.messages[0].flags, int(platform::kMbOkStop));
+    }
+
+    // An x line that is not an integer is found while the entries are
+    // applied, on the work's own thread: the report still comes, on the
+    // window's thread, and nothing was changed.
+    void lineFailingInTheApplicationShowsTheReport() {
+        PackageOnDisk package;
+        const auto size = testsupport::ReadFile(package.folders.target + "a.jpg").size();
+        platform::TStringList list;
+        for (const std::string &line : {std::string("t"), std::string("94"), std::string("1"), std::string("none"),
+                                        std::string("none"), std::string("none"), std::string("a.jpg"),
+                                        std::to_string(size), std::string("x?"), std::string("0"), std::string("0"),
+                                        std::string("58")})
+            list.Add(line);
+        list.SaveToFile(package.folders.package + "zelfin.ini");
+        const auto before = Snapshot(package.folders.target);
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.folderAnswers.push_back(package.Target());
+        Shown seen;
+        QCOMPARE(RunAndPressOk(dialogs, package.folders.package, seen), 0);
+        QVERIFY(!seen.shown);
+        QCOMPARE(dialogs.messages.size(), size_t{1});
+        QCOMPARE(dialogs.messages[0].text, QStringLiteral("'x?' は整数ではありません."));
+        QVERIFY(Snapshot(package.folders.target) == before);
     }
 
     void applicationTitleRule_data() {

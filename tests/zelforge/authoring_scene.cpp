@@ -1,7 +1,6 @@
 #include "authoring_scene.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
@@ -14,6 +13,7 @@
 
 #include "platform/ui/file_list_box.h"
 #include "platform/ui/image_control.h"
+#include "tests/support_ui/helper_checks.h"
 
 namespace forge_test {
 
@@ -36,10 +36,9 @@ AuthoringScene::AuthoringScene(const std::string &toolFolder, const std::string 
     form1 = std::make_unique<zelforge::TForm1>(vars, dialogs, gra, toolFolder);
     if (!form1->LibraryBound()) throw std::runtime_error("no library in " + toolFolder);
     form2 = std::make_unique<zelforge::TForm2>(vars, dialogs, *form1);
-    form1->SetSettingsDialog(form2.get());
     form2->show();
-    form2->EdtExe->setText(QString::fromStdString(package + distributionName));
-    QTest::mouseClick(form2->Button2, Qt::LeftButton);
+    form2->distributionFileEdit->setText(QString::fromStdString(package + distributionName));
+    QTest::mouseClick(form2->okButton, Qt::LeftButton);
     if (!vars.SettingsAccepted) throw std::runtime_error("the package did not start");
     form1->show();
 }
@@ -50,28 +49,26 @@ AuthoringScene::~AuthoringScene() {
     form1.reset();
 }
 
-void AuthoringScene::RecordAsJpeg(int quality) {
-    form2->ChkJpegSave->setChecked(true);
-    form2->EdtQuality2->setText(QString::number(quality));
-}
+void AuthoringScene::RecordAsJpeg(int quality) { vars.Recording.jpegQuality = quality; }
 
-void AuthoringScene::RecordAsBmp() { form2->ChkJpegSave->setChecked(false); }
+void AuthoringScene::RecordAsBmp() { vars.Recording.jpegQuality.reset(); }
 
-void AuthoringScene::StartMarking(const std::string &oldName, const QImage &update) {
+bool AuthoringScene::StartMarking(const std::string &oldName, const QImage &update) {
     // Another item first, so that choosing oldName is a change even when it
     // is the item selected last.
     const QString name = QString::fromStdString(oldName);
     const QString other = name == QLatin1String("other.jpg") ? QStringLiteral("old.jpg") : QStringLiteral("other.jpg");
-    QVERIFY(form1->FileListBox1->SelectName(other));
-    QVERIFY(form1->FileListBox1->SelectName(name));
+    HELPER_VERIFY(form1->fileList->SelectName(other));
+    HELPER_VERIFY(form1->fileList->SelectName(name));
     QGuiApplication::clipboard()->setImage(update);
-    form1->Paste1->trigger();
-    QCOMPARE(vars.AuthoringState, zelforge::AuthoringMode::Marking);
+    form1->pasteAction->trigger();
+    HELPER_COMPARE(vars.AuthoringState, zelforge::AuthoringMode::Marking);
+    return true;
 }
 
 void AuthoringScene::Press(Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers modifiers) {
     // Built by hand: QTest takes a press at (0, 0) for one at the centre.
-    QWidget *image = form1->Image1;
+    QWidget *image = form1->shownImage;
     const QPointF local(at), global(image->mapToGlobal(at));
     QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, modifiers);
     QApplication::sendEvent(image, &press);
@@ -84,7 +81,7 @@ void AuthoringScene::Mark(QPoint topLeft, QPoint bottomRight) {
     Press(Qt::RightButton, bottomRight);
 }
 
-void AuthoringScene::Ok() { QTest::mouseClick(form1->Button1, Qt::LeftButton); }
+void AuthoringScene::Ok() { QTest::mouseClick(form1->okButton, Qt::LeftButton); }
 
 std::vector<std::string> AuthoringScene::PackageNames() const {
     std::vector<std::string> names;

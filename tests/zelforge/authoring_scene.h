@@ -36,12 +36,14 @@ public:
     std::unique_ptr<zelforge::TForm1> form1;
     std::unique_ptr<zelforge::TForm2> form2;
 
-    // The settings dialog's JPEG recording, as if set before its OK.
+    // How rectangles are recorded from now on, as the settings dialog's OK
+    // would have fixed it (the dialog's own part is checked in its tests).
     void RecordAsJpeg(int quality);
     void RecordAsBmp();
 
-    // Selects an old JPEG in the file list and pastes the update image.
-    void StartMarking(const std::string &oldName, const QImage &update);
+    // Selects an old JPEG in the file list and pastes the update image;
+    // false (the failure recorded) when marking did not begin.
+    [[nodiscard]] bool StartMarking(const std::string &oldName, const QImage &update);
     // One press of a mouse button on the shown picture.
     void Press(Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Left press on the top-left corner, right press on the bottom-right one.

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "platform/ui/simple_status_bar.h"
 #include "tests/support/file_util.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support_ui/helper_checks.h"
 #include "tests/support_ui/scripted_dialogs.h"
 #include "zelforge/authoring_window.h"
 #include "zelforge/texts.h"
@@ -68,11 +70,11 @@ struct Window {
         form->show();
     }
 
-    bool Select(const QString &name) { return form->FileListBox1->SelectName(name); }
+    bool Select(const QString &name) { return form->fileList->SelectName(name); }
 
     void Paste(const QImage &image) {
         QGuiApplication::clipboard()->setImage(image);
-        form->Paste1->trigger();
+        form->pasteAction->trigger();
     }
 
     // Drags the files over the window and lets go; true when the window took them.
@@ -92,31 +94,34 @@ struct Window {
 
     QString Drops(const char *name) const { return QString::fromStdString(work.File(std::string("drops/") + name)); }
 
-    void Activate() {
+    [[nodiscard]] bool Activate() {
         QApplication::setActiveWindow(form.get());
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        HELPER_VERIFY(QTest::qWaitForWindowActive(form.get()));
+        return true;
     }
 
     // An old JPEG chosen and an update image of its size pasted.
-    void EnterMarking() {
-        QVERIFY(Select("old.jpg"));
+    [[nodiscard]] bool EnterMarking() {
+        HELPER_VERIFY(Select("old.jpg"));
         Paste(forge_test::PhotoImage(64, 48, 7));
+        return true;
     }
 
     // Ctrl+V with a picture on the clipboard, then a drop of a good file;
     // in a phase that refuses both, neither may be taken.
-    void TryRefusedIntake() {
-        Activate();
+    [[nodiscard]] bool TryRefusedIntake() {
+        HELPER_VERIFY(Activate());
         QGuiApplication::clipboard()->setImage(forge_test::PhotoImage(64, 48, 99));
         QTest::keyClick(form.get(), Qt::Key_V, Qt::ControlModifier);
-        QVERIFY(!Drop({Drops("right.jpg")}));
+        HELPER_VERIFY(!Drop({Drops("right.jpg")}));
+        return true;
     }
 
-    QSize Image1Size() const { return {form->Image1->Holder().Width(), form->Image1->Holder().Height()}; }
+    QSize Image1Size() const { return {form->shownImage->Holder().Width(), form->shownImage->Holder().Height()}; }
 };
 
 // Every control the phase table names, checked at once.
-void ExpectPhase(const Window &w, IntakePhase phase) {
+[[nodiscard]] bool ExpectPhase(const Window &w, IntakePhase phase) {
     const TForm1 &f = *w.form;
     const char *text = texts::kStartText;
     bool paste = false;
@@ -133,11 +138,12 @@ void ExpectPhase(const Window &w, IntakePhase phase) {
         break;
     case IntakePhase::EntryRecorded: text = texts::kNextFileText; break;
     }
-    QCOMPARE(w.vars.AuthoringState, mode);
-    QCOMPARE(f.Paste1->isEnabled(), paste);
-    QCOMPARE(f.acceptDrops(), paste);
-    QVERIFY(!f.Button1->isEnabled());  // no corners are set in any of these phases
-    QCOMPARE(f.StatusBar1->SimpleText(), QString::fromUtf8(text));
+    HELPER_COMPARE(w.vars.AuthoringState, mode);
+    HELPER_COMPARE(f.pasteAction->isEnabled(), paste);
+    HELPER_COMPARE(f.acceptDrops(), paste);
+    HELPER_VERIFY(!f.okButton->isEnabled());  // no corners are set in any of these phases
+    HELPER_COMPARE(f.instructionLine->SimpleText(), QString::fromUtf8(text));
+    return true;
 }
 
 bool SamePixels(const NvBitmap *a, const NvBitmap *b) {
@@ -160,21 +166,21 @@ class AuthoringWindowTest : public QObject {
 private slots:
     void startsWithNothingSelected() {
         Window w;
-        ExpectPhase(w, IntakePhase::NothingSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::NothingSelected));
         // The mask matches regardless of letter case; other files stay out.
         QStringList names;
-        for (int i = 0; i < w.form->FileListBox1->count(); ++i) names << w.form->FileListBox1->item(i)->text();
+        for (int i = 0; i < w.form->fileList->count(); ++i) names << w.form->fileList->item(i)->text();
         QCOMPARE(names, (QStringList{"big.jpg", "broken.jpg", "old.jpg", "second.JPG"}));
-        QVERIFY(!w.form->Image1->Holder().HasPicture());
+        QVERIFY(!w.form->shownImage->Holder().HasPicture());
         QCOMPARE(w.Image1Size(), QSize(105, 105));
-        QVERIFY(w.form->Image1->isVisible());
-        QVERIFY(!w.form->Image2->isVisible());
+        QVERIFY(w.form->shownImage->isVisible());
+        QVERIFY(!w.form->updateImage->isVisible());
 
         // Ctrl+V and drops do nothing before a selection.
-        w.TryRefusedIntake();
+        QVERIFY(w.TryRefusedIntake());
         QVERIFY(w.dialogs.messages.empty());
-        QVERIFY(!w.form->Image2->Holder().HasPicture());
-        ExpectPhase(w, IntakePhase::NothingSelected);
+        QVERIFY(!w.form->updateImage->Holder().HasPicture());
+        QVERIFY(ExpectPhase(w, IntakePhase::NothingSelected));
     }
 
     void folderWithoutPictures() {
@@ -185,41 +191,41 @@ private slots:
         Gra gra;
         AuthoringVars vars;
         TForm1 form(vars, dialogs, gra, forge_test::LibraryFolder());
-        QCOMPARE(form.FileListBox1->count(), 0);
-        QVERIFY(!form.Paste1->isEnabled());
+        QCOMPARE(form.fileList->count(), 0);
+        QVERIFY(!form.pasteAction->isEnabled());
         QVERIFY(!form.acceptDrops());
     }
 
     void selectingShowsTheOldPicture() {
         Window w;
         QVERIFY(w.Select("old.jpg"));
-        ExpectPhase(w, IntakePhase::OldSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
         QCOMPARE(w.Image1Size(), QSize(64, 48));
-        QCOMPARE(w.form->Image1->size(), QSize(64, 48));
+        QCOMPARE(w.form->shownImage->size(), QSize(64, 48));
         platform::BitmapPtr expected(w.gra.LoadPicture(w.work.File("old.jpg"), 0));
-        QVERIFY(SamePixels(w.form->Image1->Holder().Picture(), expected.get()));
+        QVERIFY(SamePixels(w.form->shownImage->Holder().Picture(), expected.get()));
     }
 
     void keyboardMovesTheSelection() {
         Window w;
-        w.form->FileListBox1->setFocus();
+        w.form->fileList->setFocus();
         QVERIFY(w.Select("big.jpg"));
-        QTest::keyClick(w.form->FileListBox1, Qt::Key_Down);
-        QCOMPARE(w.form->FileListBox1->FileName(), QString::fromStdString(w.work.File("broken.jpg")));
-        ExpectPhase(w, IntakePhase::OldSelected);
+        QTest::keyClick(w.form->fileList, Qt::Key_Down);
+        QCOMPARE(w.form->fileList->FileName(), QString::fromStdString(w.work.File("broken.jpg")));
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
     }
 
     void pasteWithoutImage() {
         Window w;
         QVERIFY(w.Select("old.jpg"));
         QGuiApplication::clipboard()->setText(QStringLiteral("only text"));
-        w.form->Paste1->trigger();
+        w.form->pasteAction->trigger();
         QCOMPARE(w.dialogs.messages.size(), 1u);
         QCOMPARE(w.dialogs.messages[0].text, QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞが画像ではありません"));
         QCOMPARE(w.dialogs.messages[0].caption, kErrorCaption);
         QCOMPARE(w.dialogs.messages[0].flags, 16);
-        ExpectPhase(w, IntakePhase::OldSelected);
-        QVERIFY(!w.form->Image2->Holder().HasPicture());
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
+        QVERIFY(!w.form->updateImage->Holder().HasPicture());
     }
 
     void pasteOfAnotherSizeThenTheRightOne() {
@@ -230,10 +236,10 @@ private slots:
             QCOMPARE(w.dialogs.messages.back().text, QStringLiteral("元画像と幅・高さが違います。"));
             QCOMPARE(w.dialogs.messages.back().caption, kErrorCaption);
             QCOMPARE(w.dialogs.messages.back().flags, 16);
-            ExpectPhase(w, IntakePhase::OldSelected);
+            QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
             // The rejected picture stays in Image2 until the next one.
-            QCOMPARE(w.form->Image2->Holder().Width(), wrong.width());
-            QCOMPARE(w.form->Image2->Holder().Height(), wrong.height());
+            QCOMPARE(w.form->updateImage->Holder().Width(), wrong.width());
+            QCOMPARE(w.form->updateImage->Holder().Height(), wrong.height());
             QCOMPARE(w.Image1Size(), QSize(64, 48));
         }
         QCOMPARE(w.dialogs.messages.size(), 2u);
@@ -241,9 +247,9 @@ private slots:
         const QImage update = forge_test::PhotoImage(64, 48, 7);
         w.Paste(update);
         QCOMPARE(w.dialogs.messages.size(), 2u);
-        ExpectPhase(w, IntakePhase::Marking);
-        QVERIFY(ShowsImage(w.form->Image1->Holder().Picture(), update));
-        QVERIFY(ShowsImage(w.form->Image2->Holder().Picture(), update));
+        QVERIFY(ExpectPhase(w, IntakePhase::Marking));
+        QVERIFY(ShowsImage(w.form->shownImage->Holder().Picture(), update));
+        QVERIFY(ShowsImage(w.form->updateImage->Holder().Picture(), update));
         QCOMPARE(w.vars.OldFileName, std::string("old.jpg"));
         QCOMPARE(static_cast<size_t>(w.vars.OldFileSize), forge_test::FileBytes(w.work.File("old.jpg")).size());
         QCOMPARE(w.vars.X1, -1);
@@ -255,49 +261,49 @@ private slots:
     void ctrlVPastes() {
         Window w;
         QVERIFY(w.Select("old.jpg"));
-        w.Activate();
+        QVERIFY(w.Activate());
         QGuiApplication::clipboard()->setImage(forge_test::PhotoImage(64, 48, 8));
         QTest::keyClick(w.form.get(), Qt::Key_V, Qt::ControlModifier);
-        ExpectPhase(w, IntakePhase::Marking);
+        QVERIFY(ExpectPhase(w, IntakePhase::Marking));
     }
 
     void duringMarkingPasteAndDropDoNothing() {
         Window w;
-        w.EnterMarking();
-        ExpectPhase(w, IntakePhase::Marking);
+        QVERIFY(w.EnterMarking());
+        QVERIFY(ExpectPhase(w, IntakePhase::Marking));
         const platform::BitmapPtr before(platform::AllocBitmap(64, 48));
-        std::memcpy(before->pixels, w.form->Image2->Holder().Picture()->pixels, 64 * 48 * 4);
+        std::memcpy(before->pixels, w.form->updateImage->Holder().Picture()->pixels, 64 * 48 * 4);
 
-        w.TryRefusedIntake();
+        QVERIFY(w.TryRefusedIntake());
         QVERIFY(w.dialogs.messages.empty());
-        QVERIFY(SamePixels(w.form->Image2->Holder().Picture(), before.get()));
-        ExpectPhase(w, IntakePhase::Marking);
+        QVERIFY(SamePixels(w.form->updateImage->Holder().Picture(), before.get()));
+        QVERIFY(ExpectPhase(w, IntakePhase::Marking));
     }
 
     void duringMarkingTheSameFileChangesNothing() {
         Window w;
-        w.EnterMarking();
+        QVERIFY(w.EnterMarking());
         QVERIFY(w.Select("old.jpg"));
-        ExpectPhase(w, IntakePhase::Marking);
+        QVERIFY(ExpectPhase(w, IntakePhase::Marking));
     }
 
     void ctrlClickKeepsTheChosenFile() {
         Window w;
-        w.EnterMarking();
-        platform::FileListBox *list = w.form->FileListBox1;
+        QVERIFY(w.EnterMarking());
+        platform::FileListBox *list = w.form->fileList;
         const QRect item = list->visualItemRect(list->currentItem());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, item.center());
         QCOMPARE(list->FileName(), QString::fromStdString(w.work.File("old.jpg")));
-        ExpectPhase(w, IntakePhase::Marking);
+        QVERIFY(ExpectPhase(w, IntakePhase::Marking));
     }
 
     void duringMarkingAnotherFile() {
         Window w;
-        w.EnterMarking();
+        QVERIFY(w.EnterMarking());
         QVERIFY(w.Select("second.JPG"));
-        ExpectPhase(w, IntakePhase::OldSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
         platform::BitmapPtr expected(w.gra.LoadPicture(w.work.File("second.JPG"), 0));
-        QVERIFY(SamePixels(w.form->Image1->Holder().Picture(), expected.get()));
+        QVERIFY(SamePixels(w.form->shownImage->Holder().Picture(), expected.get()));
         // The update image supplied before no longer counts.
         w.Paste(forge_test::PhotoImage(64, 48, 8));
         QCOMPARE(w.vars.OldFileName, std::string("second.JPG"));
@@ -305,9 +311,9 @@ private slots:
 
     void duringMarkingAnotherFolder() {
         Window w;
-        w.EnterMarking();
+        QVERIFY(w.EnterMarking());
         // A double click on "sub" in the folder list.
-        platform::DirectoryListBox *dirs = w.form->DirectoryListBox1;
+        platform::DirectoryListBox *dirs = w.form->folderList;
         QListWidgetItem *sub = dirs->findItems(QStringLiteral("sub"), Qt::MatchEndsWith).value(0);
         QVERIFY(sub != nullptr);
         dirs->scrollToItem(sub);
@@ -315,16 +321,16 @@ private slots:
         QTest::mouseClick(dirs->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(dirs->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QCOMPARE(QDir::currentPath(), QString::fromStdString(w.work.File("sub")));
-        QCOMPARE(w.form->FileListBox1->count(), 1);
-        ExpectPhase(w, IntakePhase::NothingSelected);
-        QVERIFY(!w.form->Image1->Holder().HasPicture());
+        QCOMPARE(w.form->fileList->count(), 1);
+        QVERIFY(ExpectPhase(w, IntakePhase::NothingSelected));
+        QVERIFY(!w.form->shownImage->Holder().HasPicture());
         QCOMPARE(w.Image1Size(), QSize(64, 48));
     }
 
     void duringMarkingAnotherDrive() {
         Window w;
-        w.EnterMarking();
-        platform::DriveComboBox *drives = w.form->DriveComboBox1;
+        QVERIFY(w.EnterMarking());
+        platform::DriveComboBox *drives = w.form->driveBox;
         // Another drive than the one shown: choosing the shown one is no change.
         int other = 0;
         while (other < drives->count() && drives->itemText(other) == drives->Drive()) ++other;
@@ -332,18 +338,18 @@ private slots:
         const QString root = drives->itemText(other);
         drives->ChooseDrive(other);
         QCOMPARE(QDir::currentPath(), root);
-        QCOMPARE(w.form->DirectoryListBox1->Directory(), root);
-        ExpectPhase(w, IntakePhase::NothingSelected);
+        QCOMPARE(w.form->folderList->Directory(), root);
+        QVERIFY(ExpectPhase(w, IntakePhase::NothingSelected));
     }
 
     void dropOneFile() {
         Window w;
         QVERIFY(w.Select("old.jpg"));
         QVERIFY(w.Drop({w.Drops("right.jpg")}));
-        ExpectPhase(w, IntakePhase::Marking);
+        QVERIFY(ExpectPhase(w, IntakePhase::Marking));
         platform::BitmapPtr expected(w.gra.LoadPicture(w.work.File("drops/right.jpg"), 1));
-        QVERIFY(SamePixels(w.form->Image2->Holder().Picture(), expected.get()));
-        QVERIFY(SamePixels(w.form->Image1->Holder().Picture(), expected.get()));
+        QVERIFY(SamePixels(w.form->updateImage->Holder().Picture(), expected.get()));
+        QVERIFY(SamePixels(w.form->shownImage->Holder().Picture(), expected.get()));
         QVERIFY(w.dialogs.messages.empty());
     }
 
@@ -363,7 +369,7 @@ private slots:
         QStringList paths;
         for (const QString &n : names) paths << w.Drops(n.toUtf8().constData());
         QVERIFY(w.Drop(paths));
-        ExpectPhase(w, marking ? IntakePhase::Marking : IntakePhase::OldSelected);
+        QVERIFY(ExpectPhase(w, marking ? IntakePhase::Marking : IntakePhase::OldSelected));
         const bool sizeMessage = names.first() == QStringLiteral("wider.jpg");
         QCOMPARE(w.dialogs.messages.size(), sizeMessage ? 1u : 0u);
     }
@@ -375,10 +381,10 @@ private slots:
         QCOMPARE(w.dialogs.messages.size(), 1u);
         QVERIFY(w.Drop({w.Drops("junk.jpg")}));
         QCOMPARE(w.dialogs.messages.size(), 1u);  // no message of its own
-        QVERIFY(!w.form->Image2->Holder().HasPicture());
-        ExpectPhase(w, IntakePhase::OldSelected);
+        QVERIFY(!w.form->updateImage->Holder().HasPicture());
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
         platform::BitmapPtr old(w.gra.LoadPicture(w.work.File("old.jpg"), 0));
-        QVERIFY(SamePixels(w.form->Image1->Holder().Picture(), old.get()));
+        QVERIFY(SamePixels(w.form->shownImage->Holder().Picture(), old.get()));
     }
 
     // A name longer than 255 bytes reaches the library whole: cut short, it
@@ -395,9 +401,9 @@ private slots:
         WriteJpeg(cut, 65, 48, 13);  // what a cut name would find
         QVERIFY(w.Drop({QString::fromStdString(full)}));
         QVERIFY(w.dialogs.messages.empty());
-        ExpectPhase(w, IntakePhase::Marking);
+        QVERIFY(ExpectPhase(w, IntakePhase::Marking));
         platform::BitmapPtr expected(w.gra.LoadPicture(full, 1));
-        QVERIFY(SamePixels(w.form->Image2->Holder().Picture(), expected.get()));
+        QVERIFY(SamePixels(w.form->updateImage->Holder().Picture(), expected.get()));
     }
 
     void oldFileRemovedBeforeTheUpdateArrives() {
@@ -410,7 +416,7 @@ private slots:
         QVERIFY(w.dialogs.messages[0].text.contains(QStringLiteral("開けません")));
         QCOMPARE(w.dialogs.messages[0].caption, kErrorCaption);
         QCOMPARE(w.dialogs.messages[0].flags, 16);
-        ExpectPhase(w, IntakePhase::OldSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
         QVERIFY(w.vars.OldFileName.empty());
     }
 
@@ -425,14 +431,14 @@ private slots:
         QFETCH(QString, name);
         Window w;
         WriteJpeg(w.work.File(name.toStdString()), 64, 48, 14);
-        w.form->FileListBox1->SetDirectory(QString::fromStdString(w.work.path()));
+        w.form->fileList->SetDirectory(QString::fromStdString(w.work.path()));
         QVERIFY(w.Select(name));
-        ExpectPhase(w, IntakePhase::OldSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
         QVERIFY(w.Drop({w.Drops("right.jpg")}));
         QCOMPARE(w.dialogs.messages.size(), 1u);
         QVERIFY(w.dialogs.messages[0].text.startsWith(name + QLatin1Char(' ')));
         QCOMPARE(w.dialogs.messages[0].flags, 16);
-        ExpectPhase(w, IntakePhase::OldSelected);
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
         QVERIFY(w.vars.OldFileName.empty());
     }
 
@@ -440,11 +446,11 @@ private slots:
         Window w;
         QVERIFY(w.Select("old.jpg"));
         QVERIFY(w.Select("broken.jpg"));
-        ExpectPhase(w, IntakePhase::OldSelected);
-        QVERIFY(!w.form->Image1->Holder().HasPicture());
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
+        QVERIFY(!w.form->shownImage->Holder().HasPicture());
         QCOMPARE(w.Image1Size(), QSize(64, 48));  // the size of the picture before
         w.Paste(forge_test::PhotoImage(64, 48, 7));
-        ExpectPhase(w, IntakePhase::Marking);
+        QVERIFY(ExpectPhase(w, IntakePhase::Marking));
         QCOMPARE(w.vars.OldFileName, std::string("broken.jpg"));
         QCOMPARE(w.vars.OldFileSize, 20);
     }
@@ -453,30 +459,30 @@ private slots:
     // the file list leads on, and only to another item than the recorded one.
     void entryRecordedIsLeftThroughTheFileList() {
         Window w;
-        w.EnterMarking();
-        w.form->Image1->Holder().Clear();
+        QVERIFY(w.EnterMarking());
+        w.form->shownImage->Holder().Clear();
         w.form->ApplyPhase(IntakePhase::EntryRecorded);
-        ExpectPhase(w, IntakePhase::EntryRecorded);
+        QVERIFY(ExpectPhase(w, IntakePhase::EntryRecorded));
 
-        w.TryRefusedIntake();
+        QVERIFY(w.TryRefusedIntake());
         QVERIFY(w.Select("old.jpg"));  // still the selected item: no change
-        ExpectPhase(w, IntakePhase::EntryRecorded);
+        QVERIFY(ExpectPhase(w, IntakePhase::EntryRecorded));
         QVERIFY(w.dialogs.messages.empty());
 
         QVERIFY(w.Select("second.JPG"));
         QVERIFY(w.Select("old.jpg"));
-        ExpectPhase(w, IntakePhase::OldSelected);
-        QVERIFY(w.form->Image1->Holder().HasPicture());
+        QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
+        QVERIFY(w.form->shownImage->Holder().HasPicture());
     }
 
     void largePictureScrolls() {
         Window w;
         QVERIFY(w.Select("big.jpg"));
-        QCOMPARE(w.form->Image1->size(), QSize(1000, 700));
-        QTRY_VERIFY(w.form->ScrollBox1->horizontalScrollBar()->isVisible());
-        QTRY_VERIFY(w.form->ScrollBox1->verticalScrollBar()->isVisible());
+        QCOMPARE(w.form->shownImage->size(), QSize(1000, 700));
+        QTRY_VERIFY(w.form->imageArea->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(w.form->imageArea->verticalScrollBar()->isVisible());
         QVERIFY(w.Select("old.jpg"));
-        QTRY_VERIFY(!w.form->ScrollBox1->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(!w.form->imageArea->horizontalScrollBar()->isVisible());
     }
 
     void formResizeAtTwoWidths() {
@@ -485,36 +491,86 @@ private slots:
         int memoWidthBefore = 0;
         for (int width : {645, 900}) {
             f.resize(width, 527);
-            QTRY_COMPARE(f.ScrollBox2->width(), f.centralWidget()->width());
-            QCOMPARE(f.ScrollBox2->width(), width);
-            QCOMPARE(f.ScrollBox2->height(), 137);
-            const int drive = f.DriveComboBox1->height();
-            QCOMPARE(f.FileListBox1->geometry(), QRect(0, 0, 105, 137));
-            QCOMPARE(f.DirectoryListBox1->geometry(), QRect(105, 0, 118, 137 - drive));
-            QCOMPARE(f.DriveComboBox1->geometry(), QRect(105, 137 - drive, 118, drive));
-            QCOMPARE(f.Memo1->geometry(), QRect(223, 0, width - 223, 137 - drive));
-            QCOMPARE(f.Button1->geometry(), QRect(223, 137 - drive, 72, 18));
-            QCOMPARE(f.ScrollBox1->geometry().top(), 137);
-            QCOMPARE(f.ScrollBox1->width(), width);
-            if (memoWidthBefore != 0) QCOMPARE(f.Memo1->width() - memoWidthBefore, 900 - 645);
-            memoWidthBefore = f.Memo1->width();
+            QTRY_COMPARE(f.topStrip->width(), f.centralWidget()->width());
+            QCOMPARE(f.topStrip->width(), width);
+            QCOMPARE(f.topStrip->height(), 137);
+            const int drive = f.driveBox->height();
+            QCOMPARE(f.fileList->geometry(), QRect(0, 0, 105, 137));
+            QCOMPARE(f.folderList->geometry(), QRect(105, 0, 118, 137 - drive));
+            QCOMPARE(f.driveBox->geometry(), QRect(105, 137 - drive, 118, drive));
+            QCOMPARE(f.logView->geometry(), QRect(223, 0, width - 223, 137 - drive));
+            QCOMPARE(f.okButton->geometry(), QRect(223, 137 - drive, 72, 18));
+            QCOMPARE(f.imageArea->geometry().top(), 137);
+            QCOMPARE(f.imageArea->width(), width);
+            if (memoWidthBefore != 0) QCOMPARE(f.logView->width() - memoWidthBefore, 900 - 645);
+            memoWidthBefore = f.logView->width();
+            QVERIFY(f.logView->isVisible());
+        }
+    }
+
+    // A top strip narrower than the two lists leaves the log no width: it is
+    // not shown at all, and comes back once the strip is wide again. (The
+    // window's own minimum width keeps it wider here; the strip is narrowed
+    // directly.)
+    void narrowStripShowsNoLog() {
+        Window w;
+        TForm1 &f = *w.form;
+        QTRY_VERIFY(f.logView->isVisible());
+        f.topStrip->resize(200, 137);
+        f.FormResize();
+        QVERIFY(!f.logView->isVisible());
+        QCOMPARE(f.fileList->width(), 105);
+        QCOMPARE(f.folderList->width(), 118);
+        f.topStrip->resize(645, 137);
+        f.FormResize();
+        QVERIFY(f.logView->isVisible());
+        QCOMPARE(f.logView->width(), 645 - 223);
+    }
+
+    // Each control carries its designed name, and that name finds exactly it.
+    void designedNamesFindTheControls() {
+        Window w;
+        const TForm1 &f = *w.form;
+        const std::pair<const char *, const QObject *> controls[] = {
+            {"ScrollBox2", f.topStrip},
+            {"FileListBox1", f.fileList},
+            {"DirectoryListBox1", f.folderList},
+            {"DriveComboBox1", f.driveBox},
+            {"Memo1", f.logView},
+            {"Button1", f.okButton},
+            {"ScrollBox1", f.imageArea},
+            {"Image1", f.shownImage},
+            {"Image2", f.updateImage},
+            {"StatusBar1", f.instructionLine},
+            {"MainMenu1", f.mainMenu},
+            {"File1", f.toolMenu},
+            {"Paste1", f.pasteAction},
+            {"N2", f.menuSeparator},
+            {"Finish1", f.finishAction},
+            {"N3", f.cancelAction},
+        };
+        for (const auto &[name, control] : controls) {
+            QVERIFY2(control != nullptr, name);
+            QCOMPARE(control->objectName(), QLatin1String(name));
+            QCOMPARE(f.findChildren<QObject *>(QLatin1String(name)), QList<QObject *>{const_cast<QObject *>(control)});
         }
     }
 
     void menuAsDesigned() {
         Window w;
         const TForm1 &f = *w.form;
-        QCOMPARE(f.File1->title(), QStringLiteral("ﾒﾆｭｰ(&M)"));
-        QCOMPARE(f.File1->actions(), (QList<QAction *>{f.Paste1, f.N2, f.Finish1, f.N3}));
-        QCOMPARE(f.Paste1->text(), QStringLiteral("ﾍﾟｰｽﾄ(&P)"));
-        QCOMPARE(f.Paste1->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
-        QVERIFY(f.N2->isSeparator());
-        QCOMPARE(f.Finish1->text(), QStringLiteral("作成して終了"));
-        QCOMPARE(f.Finish1->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
-        QCOMPARE(f.N3->text(), QStringLiteral("ｷｬﾝｾﾙ終了"));
-        QVERIFY(f.N3->shortcut().isEmpty());
-        QVERIFY(f.Finish1->isEnabled());
-        QVERIFY(f.N3->isEnabled());
+        QCOMPARE(f.toolMenu->title(), QStringLiteral("ﾒﾆｭｰ(&M)"));
+        QCOMPARE(f.toolMenu->actions(),
+                 (QList<QAction *>{f.pasteAction, f.menuSeparator, f.finishAction, f.cancelAction}));
+        QCOMPARE(f.pasteAction->text(), QStringLiteral("ﾍﾟｰｽﾄ(&P)"));
+        QCOMPARE(f.pasteAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
+        QVERIFY(f.menuSeparator->isSeparator());
+        QCOMPARE(f.finishAction->text(), QStringLiteral("作成して終了"));
+        QCOMPARE(f.finishAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+        QCOMPARE(f.cancelAction->text(), QStringLiteral("ｷｬﾝｾﾙ終了"));
+        QVERIFY(f.cancelAction->shortcut().isEmpty());
+        QVERIFY(f.finishAction->isEnabled());
+        QVERIFY(f.cancelAction->isEnabled());
         QCOMPARE(f.windowTitle(), QStringLiteral("Zelforge"));
         QCOMPARE(f.size(), QSize(645, 527));
     }

@@ -58,7 +58,7 @@ private slots:
             QVERIFY(decoded);
             c.old = forge_test::FromBitmap(*decoded);
         }
-        s.form1->FileListBox1->SetDirectory(QString::fromStdString(s.work.path()));
+        s.form1->fileList->SetDirectory(QString::fromStdString(s.work.path()));
 
         // By hand: every detected rectangle marked with two clicks and OK.
         int entries = 0;
@@ -73,14 +73,14 @@ private slots:
             for (const zelforge::ChangeRect &r : rects) {
                 // Clicks land inside the picture: keep the fixtures' edits off the last column and row.
                 QVERIFY(r.x + r.width < update.width && r.y + r.height < update.height);
-                s.StartMarking(c.name, ImageOf(update));
+                QVERIFY(s.StartMarking(c.name, ImageOf(update)));
                 s.Mark(QPoint(r.x, r.y), QPoint(r.x + r.width, r.y + r.height));
                 s.Ok();
                 ++entries;
             }
         }
         QCOMPARE(entries, 3);
-        s.form1->Finish1->trigger();
+        s.form1->finishAction->trigger();
         QVERIFY(s.vars.PackageFinished);
 
         // The batch, over the same folders with the settings dialog's defaults
@@ -97,7 +97,7 @@ private slots:
         std::fclose(io.out);
         std::fclose(io.err);
 
-        for (const char *member : {"zelfin.dat", "zelfin.ini", "NVIEWLIB.DLL", "patch.exe"}) {
+        for (const char *member : {"zelfin.dat", "zelfin.ini", "zelfin.sum", "NVIEWLIB.DLL", "patch.exe"}) {
             qInfo("%s", member);
             QVERIFY(testsupport::ReadFile(s.PackageFile(member)) == testsupport::ReadFile(batchPackage.File(member)));
         }

@@ -20,7 +20,6 @@
 #include "tests/zelfin/package_fixture.h"
 #include "tests/zelforge/batch_folders.h"
 #include "tests/zelforge/detection_pictures.h"
-#include "zelfin/applier_run.h"
 #include "zelforge/batch_options.h"
 #include "zelforge/batch_run.h"
 
@@ -75,7 +74,38 @@ std::vector<std::string> Args(const BatchFolders &f, std::vector<std::string> ex
 
 std::vector<std::string> Names(const std::string &folder) { return zelfin_test::Names(folder); }
 
-const std::vector<std::string> kMembers{"NVIEWLIB.DLL", "patch.exe", "zelfin.dat", "zelfin.ini"};
+// A program started with no display of any kind in its environment: a
+// window program would abort (Qt finds no platform); the command lines must
+// decide before any Qt object exists. Standard error goes to errPath.
+int RunWithoutDisplay(const std::string &program, const std::vector<std::string> &args, const std::string &errPath) {
+    std::vector<std::string> environment{"PATH=/usr/bin:/bin", "HOME=/tmp", "LANG=C.UTF-8"};
+    for (const char *keep : {"TMPDIR", "XDG_RUNTIME_DIR"})
+        if (const char *value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
+    std::vector<char *> argv{const_cast<char *>(program.c_str())};
+    for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (std::string &entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(err, 2);
+        dup2(null, 1);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int RunProgramWithoutDisplay(const std::vector<std::string> &args, const std::string &errPath) {
+    return RunWithoutDisplay(testsupport::DistDir() + "/zelforge", args, errPath);
+}
+
+const std::vector<std::string> kMembers{"NVIEWLIB.DLL", "patch.exe", "zelfin.dat", "zelfin.ini", "zelfin.sum"};
 
 TEST(BatchCommand, MakesThePackageAndReportsWhatItSkipped) {
     BatchFolders f;
@@ -242,17 +272,14 @@ TEST(BatchCommand, AppliedPackageGivesEveryCorrectedPicture) {
     const Captured c = RunCommand(Args(f, {"--no-backup"}));
     ASSERT_EQ(c.status, 0) << c.err;
 
+    // The distribution file is the applier: its command line applies the
+    // package beside it to a copy of the old pictures.
     testsupport::TempDir target;
     for (const std::string &name : Names(f.oldFolder))
         testsupport::WriteFile(target.File(name), testsupport::ReadFile(f.oldFolder + "/" + name));
-    Gra applierGra;
-    platform::PictureHolder oldPicture, composite, block;
-    zelfin::RunState state;
-    const auto prompt = [&](const std::string &) { return target.path() + "/"; };
-    const zelfin::RunOutcome outcome =
-        zelfin::RunApplier(applierGra, f.package, prompt, {oldPicture, composite, block}, state);
-    ASSERT_TRUE(outcome.kind == zelfin::RunOutcome::Kind::Result);
-    ASSERT_TRUE(outcome.failure == zelfin::Failure::None);
+    const std::string errPath = f.root.File("applier.txt");
+    ASSERT_EQ(RunWithoutDisplay(f.package + "patch.exe", {"--folder", target.path()}, errPath), 0)
+        << testsupport::ReadFile(errPath).size();
 
     for (size_t i = 0; i < set.changedNames.size(); ++i) {
         const testsupport::Picture applied = zelfin_test::Decode(target.File(set.changedNames[i]));
@@ -275,34 +302,6 @@ TEST(BatchCommand, AppliedPackageGivesEveryCorrectedPicture) {
             }
         EXPECT_LE(worstExcess, kApplierGenerationTolerance) << set.changedNames[i];
     }
-}
-
-// The program itself, started with no display of any kind in its
-// environment: a window program would abort (Qt finds no platform); the
-// batch command must decide before any Qt object exists.
-int RunProgramWithoutDisplay(const std::vector<std::string> &args, const std::string &errPath) {
-    const std::string program = testsupport::DistDir() + "/zelforge";
-    std::vector<std::string> environment{"PATH=/usr/bin:/bin", "HOME=/tmp", "LANG=C.UTF-8"};
-    for (const char *keep : {"TMPDIR", "XDG_RUNTIME_DIR"})
-        if (const char *value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
-    std::vector<char *> argv{const_cast<char *>(program.c_str())};
-    for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char *> envp;
-    for (std::string &entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(err, 2);
-        dup2(null, 1);
-        execve(program.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 TEST(BatchProgram, RunsWithNoDisplayAtAll) {

@@ -14,6 +14,7 @@
 #include "tests/support/file_util.h"
 #include "tests/support/library_path.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support_ui/helper_checks.h"
 
 using namespace zelforge;
 using forge_test::AuthoringScene;
@@ -33,23 +34,37 @@ std::string DefaultHeaderText() {
     return prompt + "\r\n94\r\n1\r\nnone\r\nnone\r\nnone\r\n";
 }
 
-void RecordOne(AuthoringScene &s, const std::string &name, uint32_t seed) {
-    s.StartMarking(name, forge_test::PhotoImage(64, 48, seed));
+[[nodiscard]] bool RecordOne(AuthoringScene &s, const std::string &name, uint32_t seed) {
+    HELPER_VERIFY(s.StartMarking(name, forge_test::PhotoImage(64, 48, seed)));
     s.Mark({2, 3}, {20, 30});
     s.Ok();
-    QCOMPARE(s.vars.AuthoringState, AuthoringMode::Selecting);
+    HELPER_COMPARE(s.vars.AuthoringState, AuthoringMode::Selecting);
+    return true;
 }
 
-void ExpectQuestion(const testsupport::ScriptedDialogs::Message &m, const QString &text, int flags) {
-    QCOMPARE(m.text, text);
-    QCOMPARE(m.caption, kConfirm);
-    QCOMPARE(m.flags, flags);
+[[nodiscard]] bool ExpectQuestion(const testsupport::ScriptedDialogs::Message &m, const QString &text, int flags) {
+    HELPER_COMPARE(m.text, text);
+    HELPER_COMPARE(m.caption, kConfirm);
+    HELPER_COMPARE(m.flags, flags);
+    return true;
 }
 
 bool Executable(const std::string &path) {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXUSR) != 0;
 }
+
+// Why a copy at finishing fails.
+enum class CopyFailure {
+    NoApplierBesideTheTool,
+    NoLibraryBesideTheTool,
+    FolderWhereTheDistributionFileGoes,
+    DistributionFileNamedLikeTheDataFile,
+};
+
+}  // namespace
+Q_DECLARE_METATYPE(CopyFailure)
+namespace {
 
 // A tool folder of its own, holding copies of the chosen tool files.
 struct ToolFolder {
@@ -67,20 +82,20 @@ class FinishingTest : public QObject {
 private slots:
     void finishWritesThePackage() {
         AuthoringScene s;
-        RecordOne(s, "old.jpg", 1);
-        RecordOne(s, "other.jpg", 2);
+        QVERIFY(RecordOne(s, "old.jpg", 1));
+        QVERIFY(RecordOne(s, "other.jpg", 2));
         const std::string data = FileBytes(s.PackageFile("zelfin.dat"));
         const std::string listText = s.vars.ControlList.Text();
         bool folderOpenedBeforeMessage = false;
         s.dialogs.onMessage = [&](const testsupport::ScriptedDialogs::Message &m) {
             if (m.caption == QStringLiteral("完了")) folderOpenedBeforeMessage = !s.dialogs.openedFolders.empty();
         };
-        s.form1->Finish1->trigger();
+        s.form1->finishAction->trigger();
 
         QCOMPARE(s.dialogs.messages.size(), 2u);
-        ExpectQuestion(s.dialogs.messages[0], kFinishQuestion, 33);
+        QVERIFY(ExpectQuestion(s.dialogs.messages[0], kFinishQuestion, 33));
         QCOMPARE(s.dialogs.messages[1].text,
-                 QStringLiteral("・patch.exe\n・zelfin.dat\n・zelfin.ini\n・NVIEWLIB.DLL\nをまとめて圧縮して配布します"));
+                 QStringLiteral("・patch.exe\n・zelfin.dat\n・zelfin.ini\n・zelfin.sum\n・NVIEWLIB.DLL\nをまとめて圧縮して配布します"));
         QCOMPARE(s.dialogs.messages[1].caption, QStringLiteral("完了"));
         QCOMPARE(s.dialogs.messages[1].flags, 64);
         QCOMPARE(s.dialogs.openedFolders, QStringList{QString::fromStdString(s.package)});
@@ -88,7 +103,7 @@ private slots:
         QVERIFY(folderOpenedBeforeMessage);
 
         QCOMPARE(s.PackageNames(),
-                 (std::vector<std::string>{"NVIEWLIB.DLL", "patch.exe", "zelfin.dat", "zelfin.ini"}));
+                 (std::vector<std::string>{"NVIEWLIB.DLL", "patch.exe", "zelfin.dat", "zelfin.ini", "zelfin.sum"}));
         QVERIFY(FileBytes(s.PackageFile("patch.exe")) == FileBytes(Dist("zelfin.exx")));
         QVERIFY(Executable(s.PackageFile("patch.exe")));
         QVERIFY(FileBytes(s.PackageFile("NVIEWLIB.DLL")) == FileBytes(Dist("NVIEWLIB.DLL")));
@@ -120,47 +135,50 @@ private slots:
 
     void finishAnsweredWithCancel() {
         AuthoringScene s;
-        RecordOne(s, "old.jpg", 3);
+        QVERIFY(RecordOne(s, "old.jpg", 3));
         s.dialogs.messageAnswers = {platform::kIdCancel};
-        s.form1->Finish1->trigger();
+        s.form1->finishAction->trigger();
         QCOMPARE(s.dialogs.messages.size(), 1u);
-        ExpectQuestion(s.dialogs.messages[0], kFinishQuestion, 33);
+        QVERIFY(ExpectQuestion(s.dialogs.messages[0], kFinishQuestion, 33));
         QVERIFY(s.dialogs.openedFolders.isEmpty());
         QCOMPARE(s.PackageNames(), std::vector<std::string>{"zelfin.dat"});
         QVERIFY(s.form1->isVisible());
         QVERIFY(!s.vars.PackageFinished);
         // Authoring goes on where it was.
         const int32_t offset = s.vars.DataOffset;
-        RecordOne(s, "other.jpg", 4);
+        QVERIFY(RecordOne(s, "other.jpg", 4));
         QCOMPARE(s.vars.ControlList[16], std::to_string(offset));
     }
 
     // A copy that fails is named instead of the completion message; the
     // control list and the data file are in place all the same.
     void copyFails_data() {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("no zelfin.exx beside the tool") << 0;
-        QTest::newRow("no NVIEWLIB.DLL beside the tool") << 1;
-        QTest::newRow("a folder where the distribution file goes") << 2;
-        QTest::newRow("distribution file named like the data file") << 3;
+        QTest::addColumn<CopyFailure>("failure");
+        QTest::newRow("no zelfin.exx beside the tool") << CopyFailure::NoApplierBesideTheTool;
+        QTest::newRow("no NVIEWLIB.DLL beside the tool") << CopyFailure::NoLibraryBesideTheTool;
+        QTest::newRow("a folder where the distribution file goes") << CopyFailure::FolderWhereTheDistributionFileGoes;
+        QTest::newRow("distribution file named like the data file") << CopyFailure::DistributionFileNamedLikeTheDataFile;
     }
 
     void copyFails() {
-        QFETCH(int, kind);
-        ToolFolder tool = kind == 0 ? ToolFolder{"NVIEWLIB.DLL"} : ToolFolder{"NVIEWLIB.DLL", "zelfin.exx"};
-        AuthoringScene s(tool.Path(), kind == 3 ? "zelfin.dat" : "patch.exe");
-        RecordOne(s, "old.jpg", 5);
+        QFETCH(CopyFailure, failure);
+        ToolFolder tool = failure == CopyFailure::NoApplierBesideTheTool ? ToolFolder{"NVIEWLIB.DLL"}
+                                                                         : ToolFolder{"NVIEWLIB.DLL", "zelfin.exx"};
+        const std::string exeName =
+            failure == CopyFailure::DistributionFileNamedLikeTheDataFile ? "zelfin.dat" : "patch.exe";
+        AuthoringScene s(tool.Path(), exeName);
+        QVERIFY(RecordOne(s, "old.jpg", 5));
         const std::string data = FileBytes(s.PackageFile("zelfin.dat"));
-        const std::string exe = s.package + (kind == 3 ? "zelfin.dat" : "patch.exe");
+        const std::string exe = s.package + exeName;
         std::string from = tool.Path() + "zelfin.exx", to = exe;
-        if (kind == 1) {
+        if (failure == CopyFailure::NoLibraryBesideTheTool) {
             // Bound already; now it goes.
             std::filesystem::remove(tool.dir.File("NVIEWLIB.DLL"));
             from = tool.Path() + "NVIEWLIB.DLL";
             to = s.package + "NVIEWLIB.DLL";
         }
-        if (kind == 2) std::filesystem::create_directory(exe);
-        s.form1->Finish1->trigger();
+        if (failure == CopyFailure::FolderWhereTheDistributionFileGoes) std::filesystem::create_directory(exe);
+        s.form1->finishAction->trigger();
 
         QCOMPARE(s.dialogs.messages.size(), 2u);
         QCOMPARE(s.dialogs.messages[1].text,
@@ -171,9 +189,9 @@ private slots:
         QCOMPARE(s.dialogs.openedFolders.size(), 1);
         QVERIFY(FileBytes(s.PackageFile("zelfin.dat")) == data);
         QCOMPARE(FileBytes(s.PackageFile("zelfin.ini")), s.vars.ControlList.Text());
-        QCOMPARE(testsupport::FileExists(s.PackageFile("NVIEWLIB.DLL")), kind != 1);
-        if (kind == 0) QVERIFY(!testsupport::FileExists(exe));
-        if (kind == 1) QVERIFY(Executable(exe));
+        QCOMPARE(testsupport::FileExists(s.PackageFile("NVIEWLIB.DLL")), failure != CopyFailure::NoLibraryBesideTheTool);
+        if (failure == CopyFailure::NoApplierBesideTheTool) QVERIFY(!testsupport::FileExists(exe));
+        if (failure == CopyFailure::NoLibraryBesideTheTool) QVERIFY(Executable(exe));
         QVERIFY(s.vars.PackageFinished);
         QVERIFY(!s.form1->isVisible());
     }
@@ -190,9 +208,9 @@ private slots:
     void controlListCannotBeSaved() {
         QFETCH(bool, thenCancel);
         AuthoringScene s;
-        RecordOne(s, "old.jpg", 6);
+        QVERIFY(RecordOne(s, "old.jpg", 6));
         std::filesystem::create_directory(s.PackageFile("zelfin.ini"));
-        s.form1->Finish1->trigger();
+        s.form1->finishAction->trigger();
         QCOMPARE(s.dialogs.messages.size(), 2u);
         QCOMPARE(s.dialogs.messages[1].text,
                  QString::fromStdString("ﾌｧｲﾙ " + s.package + "zelfin.ini を作成できません."));
@@ -204,17 +222,17 @@ private slots:
         QVERIFY(s.form1->isVisible());
 
         const int32_t offset = s.vars.DataOffset;
-        RecordOne(s, "other.jpg", 7);
+        QVERIFY(RecordOne(s, "other.jpg", 7));
         QCOMPARE(s.vars.ControlList[16], std::to_string(offset));
         QCOMPARE(FileBytes(s.PackageFile("zelfin.dat")).size(), static_cast<size_t>(s.vars.DataOffset));
         std::filesystem::remove(s.PackageFile("zelfin.ini"));
 
         if (thenCancel) {
-            s.form1->N3->trigger();
-            ExpectQuestion(s.dialogs.messages.back(), kCancelQuestion, 36);
+            s.form1->cancelAction->trigger();
+            QVERIFY(ExpectQuestion(s.dialogs.messages.back(), kCancelQuestion, 36));
             QVERIFY(s.PackageNames().empty());
         } else {
-            s.form1->Finish1->trigger();
+            s.form1->finishAction->trigger();
             QCOMPARE(s.dialogs.messages.back().caption, QStringLiteral("完了"));
             QCOMPARE(FileBytes(s.PackageFile("zelfin.ini")), s.vars.ControlList.Text());
             QCOMPARE(s.vars.ControlList.Count(), 18);
@@ -237,15 +255,15 @@ private slots:
         QFETCH(bool, closeBox);
         QFETCH(bool, yes);
         AuthoringScene s;
-        RecordOne(s, "old.jpg", 8);
-        RecordOne(s, "other.jpg", 9);
+        QVERIFY(RecordOne(s, "old.jpg", 8));
+        QVERIFY(RecordOne(s, "other.jpg", 9));
         s.dialogs.messageAnswers = {yes ? platform::kIdYes : platform::kIdNo};
         if (closeBox)
             s.form1->close();
         else
-            s.form1->N3->trigger();
+            s.form1->cancelAction->trigger();
         QCOMPARE(s.dialogs.messages.size(), 1u);
-        ExpectQuestion(s.dialogs.messages[0], kCancelQuestion, 36);
+        QVERIFY(ExpectQuestion(s.dialogs.messages[0], kCancelQuestion, 36));
         QVERIFY(s.dialogs.openedFolders.isEmpty());
         if (yes) {
             QVERIFY(!s.form1->isVisible());
@@ -255,7 +273,7 @@ private slots:
         QVERIFY(s.form1->isVisible());
         QCOMPARE(s.PackageNames(), std::vector<std::string>{"zelfin.dat"});
         const int32_t offset = s.vars.DataOffset;
-        RecordOne(s, "old.jpg", 10);
+        QVERIFY(RecordOne(s, "old.jpg", 10));
         QCOMPARE(s.vars.ControlList[22], std::to_string(offset));
         QCOMPARE(FileBytes(s.PackageFile("zelfin.dat")).size(), static_cast<size_t>(s.vars.DataOffset));
     }

@@ -11,6 +11,7 @@
 #include "authoring_scene.h"
 #include "platform/ui/file_list_box.h"
 #include "platform/ui/image_control.h"
+#include "tests/support_ui/helper_checks.h"
 
 using namespace zelforge;
 using forge_test::AuthoringScene;
@@ -52,26 +53,27 @@ PixelSet MarkerPixels(std::optional<QPoint> topLeft, std::optional<QPoint> botto
 
 // The shown picture must be the clean update image with exactly the marker
 // pixels red.
-void ExpectShown(const AuthoringScene &s, const QImage &update, const PixelSet &markers) {
-    const NvBitmap *shown = s.form1->Image1->Holder().Picture();
-    QVERIFY(shown != nullptr);
-    QCOMPARE(shown->width, kWidth);
-    QCOMPARE(shown->height, kHeight);
+[[nodiscard]] bool ExpectShown(const AuthoringScene &s, const QImage &update, const PixelSet &markers) {
+    const NvBitmap *shown = s.form1->shownImage->Holder().Picture();
+    HELPER_VERIFY(shown != nullptr);
+    HELPER_COMPARE(shown->width, kWidth);
+    HELPER_COMPARE(shown->height, kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const uint32_t expected = markers.count({x, y}) ? kRed : (update.pixel(x, y) & 0xFFFFFFu);
             if (shown->pixels[y * kWidth + x] != expected)
-                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, not %4")
+                HELPER_FAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, not %4")
                                      .arg(x)
                                      .arg(y)
                                      .arg(shown->pixels[y * kWidth + x], 6, 16, QLatin1Char('0'))
                                      .arg(expected, 6, 16, QLatin1Char('0'))));
         }
+    return true;
 }
 
 void Apply(AuthoringScene &s, const Press &p) {
     if (p.doubleClick)
-        QTest::mouseDClick(s.form1->Image1, p.button, p.modifiers, p.at);
+        QTest::mouseDClick(s.form1->shownImage, p.button, p.modifiers, p.at);
     else
         s.Press(p.button, p.at, p.modifiers);
 }
@@ -137,17 +139,17 @@ private slots:
         for (const CornerCase &c : CornerCases()) {
             qInfo("%s", c.name);
             AuthoringScene s;
-            s.StartMarking("old.jpg", update);
+            QVERIFY(s.StartMarking("old.jpg", update));
             for (const Press &p : c.presses) Apply(s, p);
-            ExpectShown(s, update, MarkerPixels(c.topLeft, c.bottomRight));
-            QCOMPARE(s.form1->Button1->isEnabled(), c.ok);
+            QVERIFY(ExpectShown(s, update, MarkerPixels(c.topLeft, c.bottomRight)));
+            QCOMPARE(s.form1->okButton->isEnabled(), c.ok);
             QCOMPARE(s.vars.X1, c.topLeft ? c.topLeft->x() : -1);
             QCOMPARE(s.vars.X2, c.bottomRight ? c.bottomRight->x() : -1);
             if (c.topLeft) QCOMPARE(s.vars.Y1, c.topLeft->y());
             if (c.bottomRight) QCOMPARE(s.vars.Y2, c.bottomRight->y());
             QCOMPARE(s.vars.AuthoringState, AuthoringMode::Marking);
             // The update image itself never carries a marker.
-            const NvBitmap *clean = s.form1->Image2->Holder().Picture();
+            const NvBitmap *clean = s.form1->updateImage->Holder().Picture();
             for (int y = 0; y < kHeight; ++y)
                 for (int x = 0; x < kWidth; ++x)
                     QCOMPARE(clean->pixels[y * kWidth + x], update.pixel(x, y) & 0xFFFFFFu);
@@ -161,39 +163,41 @@ private slots:
         const int32_t y1 = s.vars.Y1, y2 = s.vars.Y2;
         auto pressAll = [&] {
             for (Qt::MouseButton b : {L, R, M}) s.Press(b, QPoint(10 + static_cast<int>(b), 20));
-            QTest::mouseDClick(s.form1->Image1, L, Qt::NoModifier, QPoint(3, 3));
+            QTest::mouseDClick(s.form1->shownImage, L, Qt::NoModifier, QPoint(3, 3));
         };
 
         // Nothing selected: no picture at all.
         s.vars.X1 = s.vars.X2 = 77;
         pressAll();
-        QVERIFY(!s.form1->Image1->Holder().HasPicture());
+        QVERIFY(!s.form1->shownImage->Holder().HasPicture());
         QCOMPARE(s.vars.X1, 77);
         QCOMPARE(s.vars.X2, 77);
 
         // The old picture shown, no update image yet.
-        QVERIFY(s.form1->FileListBox1->SelectName(QStringLiteral("old.jpg")));
+        QVERIFY(s.form1->fileList->SelectName(QStringLiteral("old.jpg")));
         platform::BitmapPtr old(s.gra.LoadPicture(s.work.File("old.jpg"), 0));
         pressAll();
-        const NvBitmap *shown = s.form1->Image1->Holder().Picture();
+        const NvBitmap *shown = s.form1->shownImage->Holder().Picture();
         QVERIFY(shown != nullptr);
         QVERIFY(std::equal(shown->pixels, shown->pixels + kWidth * kHeight, old->pixels));
         QCOMPARE(s.vars.X1, 77);
         QCOMPARE(s.vars.Y1, y1);
         QCOMPARE(s.vars.Y2, y2);
-        QVERIFY(!s.form1->Button1->isEnabled());
+        QVERIFY(!s.form1->okButton->isEnabled());
 
         // Right after OK.
-        s.StartMarking("old.jpg", forge_test::PhotoImage(kWidth, kHeight, 8));
+        QVERIFY(s.StartMarking("old.jpg", forge_test::PhotoImage(kWidth, kHeight, 8)));
         s.Mark({10, 20}, {30, 40});
         s.Ok();
         QCOMPARE(s.vars.AuthoringState, AuthoringMode::Selecting);
         pressAll();
-        QVERIFY(!s.form1->Image1->Holder().HasPicture());
-        QVERIFY(!s.form1->Button1->isEnabled());
+        QVERIFY(!s.form1->shownImage->Holder().HasPicture());
+        QVERIFY(!s.form1->okButton->isEnabled());
         QCOMPARE(s.vars.X1, 10);
-        QCOMPARE(s.vars.X2, 20);  // the width, not a corner
-        QCOMPARE(s.vars.Y2, 20);  // the height
+        QCOMPARE(s.vars.X2, 30);  // still the corner
+        QCOMPARE(s.vars.Y2, 40);
+        QCOMPARE(s.vars.RecordedWidth, 20);
+        QCOMPARE(s.vars.RecordedHeight, 20);
     }
 };
 

@@ -18,9 +18,10 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/image_control.h"
 #include "platform/ui/simple_status_bar.h"
-#include "tests/platform/test_files.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
+#include "tests/support_ui/helper_checks.h"
 #include "zelforge/texts.h"
 
 using namespace zelforge;
@@ -60,50 +61,52 @@ std::string PlainBlob(const AuthoringScene &s, int k, int oldWidth) {
 
 // A 24-bit BMP must hold exactly the w x h rectangle of the update image at
 // (x, y): checked field by field, then pixel by pixel, bottom row first.
-void ExpectBmpOf(const std::string &bmp, const QImage &update, int x, int y, int w, int h) {
+[[nodiscard]] bool ExpectBmpOf(const std::string &bmp, const QImage &update, int x, int y, int w, int h) {
     const uint32_t rowSize = (static_cast<uint32_t>(w) * 24 + 31) / 32 * 4;
-    QVERIFY(bmp.size() >= 54);
-    QCOMPARE(bmp.substr(0, 2), std::string("BM"));
-    QCOMPARE(Le32(bmp, 2), static_cast<uint32_t>(bmp.size()));
-    QCOMPARE(Le32(bmp, 6), 0u);
-    QCOMPARE(Le32(bmp, 10), 54u);
-    QCOMPARE(Le32(bmp, 14), 40u);
-    QCOMPARE(Le32(bmp, 18), static_cast<uint32_t>(w));
-    QCOMPARE(Le32(bmp, 22), static_cast<uint32_t>(h));
-    QCOMPARE(Le16(bmp, 26), 1u);
-    QCOMPARE(Le16(bmp, 28), 24u);
-    QCOMPARE(Le32(bmp, 30), 0u);
-    QCOMPARE(Le32(bmp, 34), rowSize * static_cast<uint32_t>(h));
-    for (size_t at : {38u, 42u, 46u, 50u}) QCOMPARE(Le32(bmp, at), 0u);
-    QCOMPARE(bmp.size(), 54 + static_cast<size_t>(rowSize) * static_cast<size_t>(h));
+    HELPER_VERIFY(bmp.size() >= 54);
+    HELPER_COMPARE(bmp.substr(0, 2), std::string("BM"));
+    HELPER_COMPARE(Le32(bmp, 2), static_cast<uint32_t>(bmp.size()));
+    HELPER_COMPARE(Le32(bmp, 6), 0u);
+    HELPER_COMPARE(Le32(bmp, 10), 54u);
+    HELPER_COMPARE(Le32(bmp, 14), 40u);
+    HELPER_COMPARE(Le32(bmp, 18), static_cast<uint32_t>(w));
+    HELPER_COMPARE(Le32(bmp, 22), static_cast<uint32_t>(h));
+    HELPER_COMPARE(Le16(bmp, 26), 1u);
+    HELPER_COMPARE(Le16(bmp, 28), 24u);
+    HELPER_COMPARE(Le32(bmp, 30), 0u);
+    HELPER_COMPARE(Le32(bmp, 34), rowSize * static_cast<uint32_t>(h));
+    for (size_t at : {38u, 42u, 46u, 50u}) HELPER_COMPARE(Le32(bmp, at), 0u);
+    HELPER_COMPARE(bmp.size(), 54 + static_cast<size_t>(rowSize) * static_cast<size_t>(h));
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col) {
             const size_t at = 54 + static_cast<size_t>(h - 1 - row) * rowSize + static_cast<size_t>(col) * 3;
             const uint32_t stored = static_cast<uint8_t>(bmp[at + 2]) << 16 | static_cast<uint8_t>(bmp[at + 1]) << 8 |
                                     static_cast<uint8_t>(bmp[at]);
             if (stored != (update.pixel(x + col, y + row) & 0xFFFFFFu))
-                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 of the rectangle differs").arg(col).arg(row)));
+                HELPER_FAIL(qPrintable(QStringLiteral("pixel %1,%2 of the rectangle differs").arg(col).arg(row)));
         }
+    return true;
 }
 
 // The window right after an entry was recorded.
-void ExpectEntryRecorded(const AuthoringScene &s, int w, int h) {
+[[nodiscard]] bool ExpectEntryRecorded(const AuthoringScene &s, int w, int h) {
     const TForm1 &f = *s.form1;
-    QCOMPARE(s.vars.AuthoringState, AuthoringMode::Selecting);
-    QVERIFY(!f.Image1->Holder().HasPicture());
-    QVERIFY(!f.Button1->isEnabled());
-    QVERIFY(!f.Paste1->isEnabled());
-    QVERIFY(!f.acceptDrops());
-    QCOMPARE(f.StatusBar1->SimpleText(), QString::fromUtf8(texts::kNextFileText));
-    QCOMPARE(s.form1->Image2->Holder().Width(), w);
-    QCOMPARE(s.form1->Image2->Holder().Height(), h);
-    QCOMPARE(s.vars.X2, w);
-    QCOMPARE(s.vars.Y2, h);
+    HELPER_COMPARE(s.vars.AuthoringState, AuthoringMode::Selecting);
+    HELPER_VERIFY(!f.shownImage->Holder().HasPicture());
+    HELPER_VERIFY(!f.okButton->isEnabled());
+    HELPER_VERIFY(!f.pasteAction->isEnabled());
+    HELPER_VERIFY(!f.acceptDrops());
+    HELPER_COMPARE(f.instructionLine->SimpleText(), QString::fromUtf8(texts::kNextFileText));
+    HELPER_COMPARE(s.form1->updateImage->Holder().Width(), w);
+    HELPER_COMPARE(s.form1->updateImage->Holder().Height(), h);
+    HELPER_COMPARE(s.vars.RecordedWidth, w);
+    HELPER_COMPARE(s.vars.RecordedHeight, h);
     // The working file is gone; only the data file was there before.
-    QCOMPARE(s.PackageNames(), std::vector<std::string>{"zelfin.dat"});
+    HELPER_COMPARE(s.PackageNames(), std::vector<std::string>{"zelfin.dat"});
+    return true;
 }
 
-QString LastLogLine(const AuthoringScene &s) { return s.form1->Memo1->toPlainText().split(QLatin1Char('\n')).last(); }
+QString LastLogLine(const AuthoringScene &s) { return s.form1->logView->toPlainText().split(QLatin1Char('\n')).last(); }
 
 std::string Size(const std::string &path) { return std::to_string(FileBytes(path).size()); }
 
@@ -127,34 +130,55 @@ struct Observed {
     explicit Observed(const AuthoringScene &s)
         : data(FileBytes(s.PackageFile("zelfin.dat"))), lines(AllLines(s.vars)), entry(s.vars.EntryNumber),
           offset(s.vars.DataOffset), x1(s.vars.X1), y1(s.vars.Y1), x2(s.vars.X2), y2(s.vars.Y2),
-          mode(s.vars.AuthoringState), ok(s.form1->Button1->isEnabled()), log(s.form1->Memo1->toPlainText()),
-          shown(Pixels(s.form1->Image1->Holder())), clean(Pixels(s.form1->Image2->Holder())),
+          mode(s.vars.AuthoringState), ok(s.form1->okButton->isEnabled()), log(s.form1->logView->toPlainText()),
+          shown(Pixels(s.form1->shownImage->Holder())), clean(Pixels(s.form1->updateImage->Holder())),
           names(s.PackageNames()) {}
 };
 
-void ExpectUnchanged(const Observed &before, const AuthoringScene &s) {
+[[nodiscard]] bool ExpectUnchanged(const Observed &before, const AuthoringScene &s) {
     const Observed now(s);
-    QCOMPARE(now.data, before.data);
-    QCOMPARE(now.lines, before.lines);
-    QCOMPARE(now.entry, before.entry);
-    QCOMPARE(now.offset, before.offset);
-    QCOMPARE(now.x1, before.x1);
-    QCOMPARE(now.y1, before.y1);
-    QCOMPARE(now.x2, before.x2);
-    QCOMPARE(now.y2, before.y2);
-    QCOMPARE(now.mode, AuthoringMode::Marking);
-    QVERIFY(now.ok);
-    QCOMPARE(now.log, before.log);
-    QVERIFY(now.shown == before.shown);
-    QVERIFY(now.clean == before.clean);
-    QCOMPARE(now.names, before.names);
+    HELPER_COMPARE(now.data, before.data);
+    HELPER_COMPARE(now.lines, before.lines);
+    HELPER_COMPARE(now.entry, before.entry);
+    HELPER_COMPARE(now.offset, before.offset);
+    HELPER_COMPARE(now.x1, before.x1);
+    HELPER_COMPARE(now.y1, before.y1);
+    HELPER_COMPARE(now.x2, before.x2);
+    HELPER_COMPARE(now.y2, before.y2);
+    HELPER_COMPARE(now.mode, AuthoringMode::Marking);
+    HELPER_VERIFY(now.ok);
+    HELPER_COMPARE(now.log, before.log);
+    HELPER_VERIFY(now.shown == before.shown);
+    HELPER_VERIFY(now.clean == before.clean);
+    HELPER_COMPARE(now.names, before.names);
+    return true;
 }
 
-void ExpectOneMessage(const AuthoringScene &s, const QString &text, const QString &caption) {
-    QCOMPARE(s.dialogs.messages.size(), 1u);
-    QCOMPARE(s.dialogs.messages[0].text, text);
-    QCOMPARE(s.dialogs.messages[0].caption, caption);
-    QCOMPARE(s.dialogs.messages[0].flags, 16);
+[[nodiscard]] bool ExpectOneMessage(const AuthoringScene &s, const QString &text, const QString &caption) {
+    HELPER_COMPARE(s.dialogs.messages.size(), 1u);
+    HELPER_COMPARE(s.dialogs.messages[0].text, text);
+    HELPER_COMPARE(s.dialogs.messages[0].caption, caption);
+    HELPER_COMPARE(s.dialogs.messages[0].flags, 16);
+    return true;
+}
+
+// What goes wrong after the working file was written.
+enum class LaterFailure {
+    JpegHitsSizeLimit,
+    LibraryLeavesNoWorkingFile,
+    LibraryLeavesEmptyWorkingFile,
+    DataFileHitsSizeLimit,
+    DataFileWouldReach2GiB,
+};
+
+}  // namespace
+Q_DECLARE_METATYPE(LaterFailure)
+namespace {
+
+// The library's re-encoding is part of the cases that break it.
+bool RecordsAsJpeg(LaterFailure f) {
+    return f == LaterFailure::JpegHitsSizeLimit || f == LaterFailure::LibraryLeavesNoWorkingFile ||
+           f == LaterFailure::LibraryLeavesEmptyWorkingFile;
 }
 
 const QString kError = QStringLiteral("ｴﾗｰ");
@@ -172,9 +196,9 @@ private slots:
     void bmpEntries() {
         AuthoringScene s;
         const QImage first = forge_test::PhotoImage(64, 48, 11);
-        s.StartMarking("old.jpg", first);
+        QVERIFY(s.StartMarking("old.jpg", first));
         s.Mark({10, 20}, {11, 21});
-        QVERIFY(s.form1->Button1->isEnabled());
+        QVERIFY(s.form1->okButton->isEnabled());
         s.Ok();
         QVERIFY(s.dialogs.messages.empty());
         QCOMPARE(LastLogLine(s), QStringLiteral("1:old.jpgを追加"));
@@ -183,8 +207,8 @@ private slots:
         QCOMPARE(s.vars.ControlList.Count(), 12);
         const std::string smallest = PlainBlob(s, 1, 64);
         QCOMPARE(smallest.size(), 58u);
-        ExpectBmpOf(smallest, first, 10, 20, 1, 1);
-        ExpectEntryRecorded(s, 1, 1);
+        QVERIFY(ExpectBmpOf(smallest, first, 10, 20, 1, 1));
+        QVERIFY(ExpectEntryRecorded(s, 1, 1));
         QCOMPARE(s.vars.EntryNumber, 2);
         QCOMPARE(s.vars.DataOffset, 58);
 
@@ -192,7 +216,7 @@ private slots:
         // lies on the rectangle's first row and column, and the bottom-right
         // click lands on the picture's last column and row, which stay out.
         const QImage second = forge_test::PhotoImage(300, 40, 12);
-        s.StartMarking("wide.jpg", second);
+        QVERIFY(s.StartMarking("wide.jpg", second));
         s.Mark({5, 6}, {299, 39});
         s.Ok();
         QVERIFY(s.dialogs.messages.empty());
@@ -200,11 +224,11 @@ private slots:
         const int length = 54 + 884 * 33;
         QCOMPARE(LastLines(s.vars, 6), (std::vector<std::string>{"wide.jpg", Size(s.work.File("wide.jpg")), "5", "6",
                                                                  "58", std::to_string(length)}));
-        ExpectBmpOf(PlainBlob(s, 2, 300), second, 5, 6, 294, 33);
+        QVERIFY(ExpectBmpOf(PlainBlob(s, 2, 300), second, 5, 6, 294, 33));
         QCOMPARE(FileBytes(s.PackageFile("zelfin.dat")).size(), static_cast<size_t>(58 + length));
         QCOMPARE(s.vars.DataOffset, 58 + length);
         QCOMPARE(s.vars.EntryNumber, 3);
-        ExpectEntryRecorded(s, 294, 33);
+        QVERIFY(ExpectEntryRecorded(s, 294, 33));
     }
 
     // The blob is the image library's JPEG of the rectangle at the
@@ -213,7 +237,7 @@ private slots:
         AuthoringScene s;
         s.RecordAsJpeg(80);
         const QImage update = forge_test::PhotoImage(64, 48, 13);
-        s.StartMarking("old.jpg", update);
+        QVERIFY(s.StartMarking("old.jpg", update));
         s.Mark({8, 4}, {40, 30});
         s.Ok();
         QVERIFY(s.dialogs.messages.empty());
@@ -232,7 +256,7 @@ private slots:
         QVERIFY(s.gra.SaveAsJpeg(80, scratch.File("rect.jpg")));
         QVERIFY(jpeg == FileBytes(scratch.File("rect.jpg")));
         QCOMPARE(LastLines(s.vars, 6)[5], std::to_string(jpeg.size()));
-        ExpectEntryRecorded(s, 32, 26);
+        QVERIFY(ExpectEntryRecorded(s, 32, 26));
     }
 
     // A "temp" of the author's in the package folder, and a symbolic link
@@ -243,7 +267,7 @@ private slots:
         QCOMPARE(::symlink(s.work.File("elsewhere").c_str(), s.PackageFile("temp-1").c_str()), 0);
         for (bool jpeg : {false, true}) {
             if (jpeg) s.RecordAsJpeg(70);
-            s.StartMarking(jpeg ? "other.jpg" : "old.jpg", forge_test::PhotoImage(64, 48, 14));
+            QVERIFY(s.StartMarking(jpeg ? "other.jpg" : "old.jpg", forge_test::PhotoImage(64, 48, 14)));
             s.Mark({1, 2}, {30, 40});
             s.Ok();
             QVERIFY(s.dialogs.messages.empty());
@@ -267,7 +291,7 @@ private slots:
         QFETCH(bool, folderIsAFile);
         AuthoringScene s;
         const QImage update = forge_test::PhotoImage(64, 48, 15);
-        s.StartMarking("old.jpg", update);
+        QVERIFY(s.StartMarking("old.jpg", update));
         s.Mark({10, 20}, {40, 30});
         const Observed before(s);
         const std::string folder = s.package.substr(0, s.package.size() - 1);
@@ -278,76 +302,77 @@ private slots:
             std::filesystem::remove(folder);
             std::filesystem::rename(folder + "-away", folder);
         } else {
-            test_files::FileSizeLimit limit(20);
+            testsupport::FileSizeLimit limit(20);
             s.Ok();
         }
-        ExpectOneMessage(s, QString::fromStdString("ﾌｧｲﾙ " + s.package + "temp を作成できません."),
-                         platform::ApplicationTitle(QCoreApplication::applicationFilePath()));
-        ExpectUnchanged(before, s);
+        QVERIFY(ExpectOneMessage(s, QString::fromStdString("ﾌｧｲﾙ " + s.package + "temp を作成できません."),
+                         platform::ApplicationTitle(QCoreApplication::applicationFilePath())));
+        QVERIFY(ExpectUnchanged(before, s));
 
         s.Ok();
         QCOMPARE(s.dialogs.messages.size(), 1u);
         QCOMPARE(LastLogLine(s), QStringLiteral("1:old.jpgを追加"));
         QCOMPARE(LastLines(s.vars, 6)[4], std::string("0"));
-        ExpectBmpOf(PlainBlob(s, 1, 64), update, 10, 20, 30, 10);
-        ExpectEntryRecorded(s, 30, 10);
+        QVERIFY(ExpectBmpOf(PlainBlob(s, 1, 64), update, 10, 20, 30, 10));
+        QVERIFY(ExpectEntryRecorded(s, 30, 10));
     }
 
     // Failures after the working file was written: the message, then
     // nothing changed; once the cause is gone, OK records the same entry.
     void laterStepsFail_data() {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("JPEG re-encoding hits the size limit") << 0;
-        QTest::newRow("library leaves no working file") << 1;
-        QTest::newRow("library leaves an empty working file") << 2;
-        QTest::newRow("data file hits the size limit") << 3;
-        QTest::newRow("data file would reach 2 GiB") << 4;
+        QTest::addColumn<LaterFailure>("failure");
+        QTest::newRow("JPEG re-encoding hits the size limit") << LaterFailure::JpegHitsSizeLimit;
+        QTest::newRow("library leaves no working file") << LaterFailure::LibraryLeavesNoWorkingFile;
+        QTest::newRow("library leaves an empty working file") << LaterFailure::LibraryLeavesEmptyWorkingFile;
+        QTest::newRow("data file hits the size limit") << LaterFailure::DataFileHitsSizeLimit;
+        QTest::newRow("data file would reach 2 GiB") << LaterFailure::DataFileWouldReach2GiB;
     }
 
     void laterStepsFail() {
-        QFETCH(int, kind);
+        QFETCH(LaterFailure, failure);
         AuthoringScene s;
         // An entry already in, so that cutting back has something to keep.
-        s.StartMarking("other.jpg", forge_test::PhotoImage(64, 48, 16));
+        QVERIFY(s.StartMarking("other.jpg", forge_test::PhotoImage(64, 48, 16)));
         s.Mark({0, 0}, {20, 20});
         s.Ok();
         const int32_t firstLength = 54 + 60 * 20;
         QCOMPARE(s.vars.DataOffset, firstLength);
 
-        if (kind <= 2) s.RecordAsJpeg(90);
+        if (RecordsAsJpeg(failure)) s.RecordAsJpeg(90);
         const QImage update = forge_test::PhotoImage(64, 48, 17);
-        s.StartMarking("old.jpg", update);
+        QVERIFY(s.StartMarking("old.jpg", update));
         s.Mark({10, 20}, {11, 21});
         const Observed before(s);
         const std::string workingFile = s.package + "temp";
         const std::string dataFile = s.package + "zelfin.dat";
         QString expected;
-        switch (kind) {
-        case 0: {
+        switch (failure) {
+        case LaterFailure::JpegHitsSizeLimit: {
             // The 58-byte BMP fits, its JPEG (headers alone exceed 100
             // bytes) does not; the data file is not reached.
-            test_files::FileSizeLimit limit(100);
+            testsupport::FileSizeLimit limit(100);
             s.Ok();
             expected = QString::fromUtf8(texts::kJpegNotMade) + kNotRecorded;
             break;
         }
-        case 1:
-        case 2: {
+        case LaterFailure::LibraryLeavesNoWorkingFile:
+        case LaterFailure::LibraryLeavesEmptyWorkingFile: {
             const auto realSave = s.gra.NViewLibSaveAsJPG;
-            s.gra.NViewLibSaveAsJPG = kind == 1 ? SaveLeavesNothing : SaveLeavesEmptyFile;
+            s.gra.NViewLibSaveAsJPG =
+                failure == LaterFailure::LibraryLeavesNoWorkingFile ? SaveLeavesNothing : SaveLeavesEmptyFile;
             s.Ok();
             s.gra.NViewLibSaveAsJPG = realSave;
             expected = QString::fromStdString("ﾌｧｲﾙ " + workingFile + " を読めません。") + kNotRecorded;
             break;
         }
-        case 3: {
+        case LaterFailure::DataFileHitsSizeLimit: {
             // The working file fits; the data file cannot take all 58 bytes.
-            test_files::FileSizeLimit limit(firstLength + 30);
+            testsupport::FileSizeLimit limit(firstLength + 30);
             s.Ok();
             expected = QString::fromStdString("ﾌｧｲﾙ " + dataFile + " に書き込めません。") + kNotRecorded;
             break;
         }
-        case 4: {
+        case LaterFailure::DataFileWouldReach2GiB: {
             // As if the data file already held all but 57 bytes of 2 GiB - 1.
             s.vars.DataOffset = static_cast<int32_t>(package::kMaxDataFileSize - 57);
             s.Ok();
@@ -355,8 +380,8 @@ private slots:
             break;
         }
         }
-        ExpectOneMessage(s, expected, kError);
-        if (kind == 4) {
+        QVERIFY(ExpectOneMessage(s, expected, kError));
+        if (failure == LaterFailure::DataFileWouldReach2GiB) {
             QCOMPARE(s.vars.DataOffset, static_cast<int32_t>(package::kMaxDataFileSize - 57));
             // One byte more room and the entry fits exactly below 2 GiB.
             s.vars.DataOffset = static_cast<int32_t>(package::kMaxDataFileSize - 58);
@@ -365,7 +390,7 @@ private slots:
             QCOMPARE(s.vars.DataOffset, static_cast<int32_t>(package::kMaxDataFileSize));
             return;
         }
-        ExpectUnchanged(before, s);
+        QVERIFY(ExpectUnchanged(before, s));
 
         s.Ok();
         QCOMPARE(s.dialogs.messages.size(), 1u);
@@ -374,11 +399,11 @@ private slots:
         const std::string blob = PlainBlob(s, 2, 64);
         QCOMPARE(LastLines(s.vars, 6)[5], std::to_string(blob.size()));
         QCOMPARE(FileBytes(dataFile).size(), static_cast<size_t>(firstLength) + blob.size());
-        if (kind <= 2)
+        if (RecordsAsJpeg(failure))
             QCOMPARE(blob.substr(0, 2), std::string("\xFF\xD8"));
         else
-            ExpectBmpOf(blob, update, 10, 20, 1, 1);
-        ExpectEntryRecorded(s, 1, 1);
+            QVERIFY(ExpectBmpOf(blob, update, 10, 20, 1, 1));
+        QVERIFY(ExpectEntryRecorded(s, 1, 1));
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QtTest>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -73,7 +74,7 @@ private slots:
             forge_test::WriteJpeg(s.work.File(c.name), c.width, c.height, 30 + static_cast<uint32_t>(i));
             std::filesystem::copy_file(s.work.File(c.name), target.File(c.name));
         }
-        s.form1->FileListBox1->SetDirectory(QString::fromStdString(s.work.path()));
+        s.form1->fileList->SetDirectory(QString::fromStdString(s.work.path()));
 
         for (size_t i = 0; i < changes.size(); ++i) {
             const Change &c = changes[i];
@@ -82,12 +83,12 @@ private slots:
             else
                 s.RecordAsBmp();
             updates.push_back(UpdateOf(zelfin_test::Decode(s.work.File(c.name)), c.rect, 40 + static_cast<uint32_t>(i)));
-            s.StartMarking(c.name, ImageOf(updates.back()));
+            QVERIFY(s.StartMarking(c.name, ImageOf(updates.back())));
             s.Mark(c.rect.topLeft(), c.rect.bottomRight() + QPoint(1, 1));
             s.Ok();
             QCOMPARE(s.vars.EntryNumber, static_cast<int32_t>(i) + 2);
         }
-        s.form1->Finish1->trigger();
+        s.form1->finishAction->trigger();
         QVERIFY(s.vars.PackageFinished);
         QCOMPARE(s.dialogs.messages.back().caption, QStringLiteral("完了"));
 
@@ -100,8 +101,10 @@ private slots:
 
         // The applier's run from the package folder, its folder prompt
         // answered with the copy of the old pictures.
+        // The content list checks the old pictures as sha256sum does.
+        const std::string check = "cd '" + target.path() + "' && sha256sum -c --quiet '" + s.PackageFile("zelfin.sum") + "'";
+        QCOMPARE(std::system(check.c_str()), 0);
         Gra applierGra;
-        platform::PictureHolder oldPicture, composite, block;
         zelfin::RunState state;
         QStringList titles;
         const auto prompt = [&](const std::string &title) {
@@ -109,10 +112,12 @@ private slots:
             return target.path() + "/";
         };
         const zelfin::RunOutcome outcome =
-            zelfin::RunApplier(applierGra, s.package, prompt, {oldPicture, composite, block}, state);
+            zelfin::RunApplier(applierGra, s.package, prompt, state);
         QCOMPARE(titles, QStringList{QStringLiteral("更新するJPEGのフォルダを指定してください。")});
         QVERIFY(outcome.kind == zelfin::RunOutcome::Kind::Result);
         QVERIFY(outcome.failure == zelfin::Failure::None);
+        QVERIFY(state.contentList.has_value());
+        QCOMPARE(state.contentList->size(), changes.size());
 
         for (size_t i = 0; i < changes.size(); ++i) {
             const Change &c = changes[i];

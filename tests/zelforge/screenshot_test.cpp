@@ -12,6 +12,7 @@
 #include "imagelib/gra.h"
 #include "platform/ui/file_list_box.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support_ui/helper_checks.h"
 #include "tests/support_ui/scripted_dialogs.h"
 #include "zelforge/authoring_window.h"
 #include "zelforge/settings_dialog.h"
@@ -29,9 +30,10 @@ bool LooksRendered(const QImage &image) {
     return colours.size() > 8;
 }
 
-void Save(const QImage &image, const char *name) {
-    QVERIFY(QDir().mkpath(QStringLiteral(ZEL_SCREENSHOT_DIR)));
-    QVERIFY(image.save(QStringLiteral(ZEL_SCREENSHOT_DIR "/") + QLatin1String(name)));
+[[nodiscard]] bool Save(const QImage &image, const char *name) {
+    HELPER_VERIFY(QDir().mkpath(QStringLiteral(ZEL_SCREENSHOT_DIR)));
+    HELPER_VERIFY(image.save(QStringLiteral(ZEL_SCREENSHOT_DIR "/") + QLatin1String(name)));
+    return true;
 }
 
 }  // namespace
@@ -55,25 +57,24 @@ private slots:
         AuthoringVars vars;
         TForm1 form1(vars, dialogs, gra, forge_test::LibraryFolder());
         TForm2 form2(vars, dialogs, form1);
-        form1.SetSettingsDialog(&form2);
-        form2.EdtExe->setText(QString::fromStdString(sample + "/package/patch.exe"));
+        form2.distributionFileEdit->setText(QString::fromStdString(sample + "/package/patch.exe"));
         form2.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form2));
         const QImage settings = form2.grab().toImage();
         QVERIFY(LooksRendered(settings));
-        Save(settings, "zelforge-settings.png");
+        QVERIFY(Save(settings, "zelforge-settings.png"));
 
-        QTest::mouseClick(form2.Button2, Qt::LeftButton);
+        QTest::mouseClick(form2.okButton, Qt::LeftButton);
         QVERIFY(vars.SettingsAccepted);
         form1.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form1));
-        QVERIFY(form1.FileListBox1->SelectName(QStringLiteral("harbour.jpg")));
+        QVERIFY(form1.fileList->SelectName(QStringLiteral("harbour.jpg")));
         form1.WMDropFiles(sample + "/corrected/harbour.jpg");
         QCOMPARE(vars.AuthoringState, AuthoringMode::Marking);
-        QTRY_VERIFY(form1.ScrollBox1->verticalScrollBar()->isVisible());
+        QTRY_VERIFY(form1.imageArea->verticalScrollBar()->isVisible());
         const QImage authoring = form1.grab().toImage();
         QVERIFY(LooksRendered(authoring));
-        Save(authoring, "zelforge-authoring.png");
+        QVERIFY(Save(authoring, "zelforge-authoring.png"));
         QVERIFY(dialogs.messages.empty());
     }
 };

@@ -1,10 +1,12 @@
 // The settings dialog driven as the author drives it: typed values, OK,
 // the save dialog, the check box, the up-down arrows, cancel.
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <optional>
 
 #include "forge_fixture.h"
 #include "imagelib/gra.h"
@@ -33,11 +35,10 @@ struct Scene {
     TForm2 form2{vars, dialogs, form1};
 
     Scene() {
-        form1.SetSettingsDialog(&form2);
         vars.SettingsAccepted = false;
         form2.show();
     }
-    void Ok() { QTest::mouseClick(form2.Button2, Qt::LeftButton); }
+    void Ok() { QTest::mouseClick(form2.okButton, Qt::LeftButton); }
     std::string Exe() const { return work.File("patch.exe"); }
 };
 
@@ -84,11 +85,11 @@ private slots:
 
         Scene s;
         // Typed while the box was checked, then the box unchecked again.
-        s.form2.ChkJpegSave->setChecked(true);
-        s.form2.EdtQuality2->setText(quality2);
-        s.form2.ChkJpegSave->setChecked(jpegSave);
-        s.form2.EdtQuality->setText(quality);
-        if (withExe) s.form2.EdtExe->setText(QString::fromStdString(s.Exe()));
+        s.form2.jpegDifferenceCheck->setChecked(true);
+        s.form2.differenceQualityEdit->setText(quality2);
+        s.form2.jpegDifferenceCheck->setChecked(jpegSave);
+        s.form2.qualityEdit->setText(quality);
+        if (withExe) s.form2.distributionFileEdit->setText(QString::fromStdString(s.Exe()));
         s.Ok();
 
         if (message.isEmpty()) {
@@ -113,12 +114,12 @@ private slots:
 
     void acceptedStartsThePackage() {
         Scene s;
-        s.form2.EdtExe->setText(QString::fromStdString(s.Exe()));
-        s.form2.EdtMessage->setText(QStringLiteral("表を選んでください"));
-        s.form2.ChkBackup->setChecked(false);
+        s.form2.distributionFileEdit->setText(QString::fromStdString(s.Exe()));
+        s.form2.promptEdit->setText(QStringLiteral("表を選んでください"));
+        s.form2.backupCheck->setChecked(false);
         s.Ok();
         QVERIFY(s.vars.SettingsAccepted);
-        QCOMPARE(s.form1.Memo1->toPlainText(), QString::fromStdString("ﾌｫﾙﾀﾞ:" + s.work.path() + "/"));
+        QCOMPARE(s.form1.logView->toPlainText(), QString::fromStdString("ﾌｫﾙﾀﾞ:" + s.work.path() + "/"));
         QCOMPARE(s.vars.EntryNumber, 1);
         QCOMPARE(s.vars.DataOffset, 0);
         QCOMPARE(s.vars.AuthoringState, AuthoringMode::Selecting);
@@ -128,10 +129,72 @@ private slots:
         for (int i = 0; i < 6; ++i) QCOMPARE(s.vars.ControlList[i], header[i]);
     }
 
+    // What OK accepted is a value in the authoring state; the dialog's
+    // controls changed afterwards (it stays in existence, hidden) change
+    // nothing.
+    void acceptedRecordingIsKeptInTheState_data() {
+        QTest::addColumn<bool>("jpegSave");
+        QTest::addColumn<QString>("quality2");
+        QTest::addColumn<int>("expected");  // -1: recorded as BMP
+        QTest::newRow("JPEG at 70") << true << "70" << 70;
+        QTest::newRow("JPEG at 1") << true << "1" << 1;
+        QTest::newRow("JPEG quality with blanks") << true << " 100" << 100;
+        QTest::newRow("BMP, a quality typed") << false << "55" << -1;
+    }
+
+    void acceptedRecordingIsKeptInTheState() {
+        QFETCH(bool, jpegSave);
+        QFETCH(QString, quality2);
+        QFETCH(int, expected);
+        Scene s;
+        s.form2.jpegDifferenceCheck->setChecked(true);
+        s.form2.differenceQualityEdit->setText(quality2);
+        s.form2.jpegDifferenceCheck->setChecked(jpegSave);
+        s.form2.distributionFileEdit->setText(QString::fromStdString(s.Exe()));
+        s.Ok();
+        QVERIFY(s.vars.SettingsAccepted);
+        const std::optional<int32_t> want = expected < 0 ? std::nullopt : std::optional<int32_t>(expected);
+        QCOMPARE(s.vars.Recording.jpegQuality, want);
+
+        s.form2.jpegDifferenceCheck->setChecked(!jpegSave);
+        s.form2.differenceQualityEdit->setText(QStringLiteral("3"));
+        QCOMPARE(s.vars.Recording.jpegQuality, want);
+    }
+
+    // Each control carries its designed name, and that name finds exactly it.
+    void designedNamesFindTheControls() {
+        Scene s;
+        const TForm2 &f = s.form2;
+        const std::pair<const char *, const QObject *> controls[] = {
+            {"Label1", f.distributionFileLabel},
+            {"Label5", f.distributionFileNote},
+            {"EdtExe", f.distributionFileEdit},
+            {"Button1", f.browseButton},
+            {"Label2", f.qualityLabel},
+            {"EdtQuality", f.qualityEdit},
+            {"UpDown1", f.qualityUpDown},
+            {"Label6", f.qualityRangeNote},
+            {"Label3", f.promptLabel},
+            {"EdtMessage", f.promptEdit},
+            {"ChkBackup", f.backupCheck},
+            {"ChkJpegSave", f.jpegDifferenceCheck},
+            {"EdtQuality2", f.differenceQualityEdit},
+            {"UpDown2", f.differenceQualityUpDown},
+            {"Label4", f.differenceQualityRangeNote},
+            {"Button2", f.okButton},
+            {"Button3", f.cancelButton},
+        };
+        for (const auto &[name, control] : controls) {
+            QVERIFY2(control != nullptr, name);
+            QCOMPARE(control->objectName(), QLatin1String(name));
+            QCOMPARE(f.findChildren<QObject *>(QLatin1String(name)), QList<QObject *>{const_cast<QObject *>(control)});
+        }
+    }
+
     void existingDataFileIsEmptied() {
         Scene s;
         testsupport::WriteFile(s.work.File("zelfin.dat"), std::string(4096, 'o'));
-        s.form2.EdtExe->setText(QString::fromStdString(s.Exe()));
+        s.form2.distributionFileEdit->setText(QString::fromStdString(s.Exe()));
         s.Ok();
         QVERIFY(s.vars.SettingsAccepted);
         QCOMPARE(FileBytes(s.work.File("zelfin.dat")), std::string());
@@ -140,7 +203,7 @@ private slots:
     void folderThatDoesNotExist() {
         Scene s;
         const QString exe = QString::fromStdString(s.work.File("missing/patch.exe"));
-        s.form2.EdtExe->setText(exe);
+        s.form2.distributionFileEdit->setText(exe);
         s.Ok();
         QCOMPARE(s.dialogs.messages.size(), 1u);
         QCOMPARE(s.dialogs.messages[0].text, exe + QStringLiteral("を作れません。"));
@@ -149,9 +212,9 @@ private slots:
         QVERIFY(s.form2.isVisible());
         QVERIFY(!s.vars.SettingsAccepted);
         QVERIFY(!s.vars.DataFile);
-        QVERIFY(s.form1.Memo1->toPlainText().isEmpty());
+        QVERIFY(s.form1.logView->toPlainText().isEmpty());
         // Corrected and tried again: accepted.
-        s.form2.EdtExe->setText(QString::fromStdString(s.Exe()));
+        s.form2.distributionFileEdit->setText(QString::fromStdString(s.Exe()));
         s.Ok();
         QVERIFY(s.vars.SettingsAccepted);
     }
@@ -161,25 +224,25 @@ private slots:
     void bareNameIsPinnedToTheListedFolder() {
         Scene s;
         testsupport::TempDir other;
-        QVERIFY(s.form1.DirectoryListBox1->SetDirectory(QString::fromStdString(other.path())));
-        s.form2.EdtExe->setText(QStringLiteral("patch.exe"));
+        QVERIFY(s.form1.folderList->SetDirectory(QString::fromStdString(other.path())));
+        s.form2.distributionFileEdit->setText(QStringLiteral("patch.exe"));
         s.Ok();
         QVERIFY(s.vars.SettingsAccepted);
         QCOMPARE(s.vars.PackageFolder, other.path() + "/");
         QVERIFY(testsupport::FileExists(other.File("zelfin.dat")));
         QVERIFY(!testsupport::FileExists(s.work.File("zelfin.dat")));
-        QCOMPARE(s.form1.Memo1->toPlainText(), QString::fromStdString("ﾌｫﾙﾀﾞ:" + other.path() + "/"));
-        QVERIFY(s.form1.DirectoryListBox1->SetDirectory(QString::fromStdString(s.work.path())));
+        QCOMPARE(s.form1.logView->toPlainText(), QString::fromStdString("ﾌｫﾙﾀﾞ:" + other.path() + "/"));
+        QVERIFY(s.form1.folderList->SetDirectory(QString::fromStdString(s.work.path())));
         QCOMPARE(s.vars.PackageFolder, other.path() + "/");
         QCOMPARE(s.vars.DistributionPath, other.File("patch.exe"));
     }
 
     void browseFillsTheNameOnlyWhenConfirmed() {
         Scene s;
-        s.form2.EdtExe->setText(QStringLiteral("/old/name.exe"));
+        s.form2.distributionFileEdit->setText(QStringLiteral("/old/name.exe"));
         s.dialogs.saveAnswers.push_back(QStringLiteral("/new/patch.exe"));
-        QTest::mouseClick(s.form2.Button1, Qt::LeftButton);
-        QCOMPARE(s.form2.EdtExe->text(), QStringLiteral("/new/patch.exe"));
+        QTest::mouseClick(s.form2.browseButton, Qt::LeftButton);
+        QCOMPARE(s.form2.distributionFileEdit->text(), QStringLiteral("/new/patch.exe"));
         QCOMPARE(s.dialogs.saveRequests.size(), 1u);
         const platform::SaveDialogRequest &request = s.dialogs.saveRequests[0];
         QCOMPARE(request.title, QStringLiteral("作成する配布ﾌｧｲﾙ"));
@@ -188,26 +251,26 @@ private slots:
         QCOMPARE(request.initialPath, QStringLiteral("/old/name.exe"));
         QVERIFY(request.confirmOverwrite);
 
-        QTest::mouseClick(s.form2.Button1, Qt::LeftButton);  // cancelled: no answer left
-        QCOMPARE(s.form2.EdtExe->text(), QStringLiteral("/new/patch.exe"));
+        QTest::mouseClick(s.form2.browseButton, Qt::LeftButton);  // cancelled: no answer left
+        QCOMPARE(s.form2.distributionFileEdit->text(), QStringLiteral("/new/patch.exe"));
     }
 
     void jpegBoxEnablesTheDifferenceQuality() {
         Scene s;
-        QVERIFY(!s.form2.EdtQuality2->isEnabled());
-        QVERIFY(!s.form2.UpDown2->isEnabled());
-        QTest::mouseClick(s.form2.ChkJpegSave, Qt::LeftButton);
-        QVERIFY(s.form2.ChkJpegSave->isChecked());
-        QVERIFY(s.form2.EdtQuality2->isEnabled());
-        QVERIFY(s.form2.UpDown2->isEnabled());
-        QTest::mouseClick(s.form2.ChkJpegSave, Qt::LeftButton);
-        QVERIFY(!s.form2.EdtQuality2->isEnabled());
-        QVERIFY(!s.form2.UpDown2->isEnabled());
+        QVERIFY(!s.form2.differenceQualityEdit->isEnabled());
+        QVERIFY(!s.form2.differenceQualityUpDown->isEnabled());
+        QTest::mouseClick(s.form2.jpegDifferenceCheck, Qt::LeftButton);
+        QVERIFY(s.form2.jpegDifferenceCheck->isChecked());
+        QVERIFY(s.form2.differenceQualityEdit->isEnabled());
+        QVERIFY(s.form2.differenceQualityUpDown->isEnabled());
+        QTest::mouseClick(s.form2.jpegDifferenceCheck, Qt::LeftButton);
+        QVERIFY(!s.form2.differenceQualityEdit->isEnabled());
+        QVERIFY(!s.form2.differenceQualityUpDown->isEnabled());
     }
 
     void upDownStaysWithinItsRange() {
         Scene s;
-        QLineEdit *edit = s.form2.EdtQuality;
+        QLineEdit *edit = s.form2.qualityEdit;
         QTest::keyClick(edit, Qt::Key_Up);
         QCOMPARE(edit->text(), QStringLiteral("95"));
         edit->setText(QStringLiteral("100"));
@@ -218,18 +281,20 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("1"));
         // Text that is no number: the step starts from the last position.
         edit->setText(QStringLiteral("abc"));
-        s.form2.UpDown1->Step(+1);
+        s.form2.qualityUpDown->Step(+1);
         QCOMPARE(edit->text(), QStringLiteral("2"));
         // A disabled up-down does nothing.
-        s.form2.UpDown2->Step(+1);
-        QCOMPARE(s.form2.EdtQuality2->text(), QStringLiteral("94"));
+        s.form2.differenceQualityUpDown->Step(+1);
+        QCOMPARE(s.form2.differenceQualityEdit->text(), QStringLiteral("94"));
     }
 
     void tabOrderAsDesigned() {
         Scene s;
         TForm2 &f = s.form2;
-        const QList<QWidget *> order{f.EdtExe,  f.EdtQuality, f.EdtMessage,  f.Button1,     f.Button2, f.ChkBackup,
-                                     f.Button3, f.UpDown1,    f.ChkJpegSave, f.EdtQuality2, f.UpDown2};
+        const QList<QWidget *> order{f.distributionFileEdit,  f.qualityEdit,   f.promptEdit,
+                                     f.browseButton,          f.okButton,      f.backupCheck,
+                                     f.cancelButton,          f.qualityUpDown, f.jpegDifferenceCheck,
+                                     f.differenceQualityEdit, f.differenceQualityUpDown};
         QWidget *w = order.first();
         for (qsizetype i = 1; i < order.size(); ++i) {
             do {
@@ -241,7 +306,7 @@ private slots:
 
     void cancelEndsTheProgramWithoutFiles() {
         Scene s;
-        QTest::mouseClick(s.form2.Button3, Qt::LeftButton);
+        QTest::mouseClick(s.form2.cancelButton, Qt::LeftButton);
         QVERIFY(!s.form2.isVisible());
         QVERIFY(s.vars.TerminateRequested);
         QVERIFY(s.dialogs.messages.empty());
@@ -257,15 +322,15 @@ private slots:
 
     void escapeDoesNotClose() {
         Scene s;
-        QTest::keyClick(s.form2.EdtExe, Qt::Key_Escape);
+        QTest::keyClick(s.form2.distributionFileEdit, Qt::Key_Escape);
         QVERIFY(s.form2.isVisible());
         QVERIFY(!s.vars.TerminateRequested);
     }
 
     void enterPressesNoButton() {
         Scene s;
-        s.form2.EdtExe->setText(QString::fromStdString(s.Exe()));
-        QTest::keyClick(s.form2.EdtExe, Qt::Key_Return);
+        s.form2.distributionFileEdit->setText(QString::fromStdString(s.Exe()));
+        QTest::keyClick(s.form2.distributionFileEdit, Qt::Key_Return);
         QVERIFY(s.form2.isVisible());
         QVERIFY(!s.vars.SettingsAccepted);
         QVERIFY(s.dialogs.saveRequests.empty());

@@ -61,6 +61,20 @@ TEST(StartPackage, BackupOffWritesZero) {
     EXPECT_EQ(vars.ControlList[package::kBackupLine], "0");
 }
 
+TEST(StartPackage, KeepsHowRectanglesAreRecorded) {
+    testsupport::TempDir dir;
+    RecordingLog log;
+    AuthoringVars vars;
+    CheckedSettings s = Settings(dir.File("a.exe"));
+    s.differenceQuality = 63;
+    ASSERT_EQ(StartPackage(s, vars, log, "/"), StartResult::Started);
+    EXPECT_EQ(vars.Recording.jpegQuality, std::optional<int32_t>(63));
+
+    s.differenceQuality.reset();
+    ASSERT_EQ(StartPackage(s, vars, log, "/"), StartResult::Started);
+    EXPECT_FALSE(vars.Recording.jpegQuality.has_value());
+}
+
 TEST(StartPackage, EmptiesAnOldDataFile) {
     testsupport::TempDir dir;
     testsupport::WriteFile(dir.File("zelfin.dat"), std::string(1000, 'x'));

@@ -107,11 +107,11 @@ private slots:
         testsupport::ScriptedDialogs dialogs;
         Watcher watcher;
         watcher.onSettings = [&](TForm2 &f) {
-            f.EdtExe->setText(QStringLiteral("patch.exe"));
+            f.distributionFileEdit->setText(QStringLiteral("patch.exe"));
             if (closeBox)
                 f.close();
             else
-                QTest::mouseClick(f.Button3, Qt::LeftButton);
+                QTest::mouseClick(f.cancelButton, Qt::LeftButton);
         };
         Gra gra;
         QCOMPARE(RunZelforge(dialogs, gra, forge_test::LibraryFolder()), 0);
@@ -129,16 +129,16 @@ private slots:
         testsupport::ScriptedDialogs dialogs;
         Watcher watcher;
         watcher.onSettings = [&](TForm2 &f) {
-            f.EdtExe->setText(QString::fromStdString(work.File("patch.exe")));
-            QTest::mouseClick(f.Button2, Qt::LeftButton);
+            f.distributionFileEdit->setText(QString::fromStdString(work.File("patch.exe")));
+            QTest::mouseClick(f.okButton, Qt::LeftButton);
         };
         QString caption, log, status;
         QPoint centreOffset;
         bool dataFileThere = false;
         watcher.onAuthoring = [&](TForm1 &f) {
             caption = f.windowTitle();
-            log = f.Memo1->toPlainText();
-            status = f.StatusBar1->SimpleText();
+            log = f.logView->toPlainText();
+            status = f.instructionLine->SimpleText();
             centreOffset = f.frameGeometry().center() - f.screen()->availableGeometry().center();
             dataFileThere = testsupport::FileExists(work.File("zelfin.dat"));
             f.close();

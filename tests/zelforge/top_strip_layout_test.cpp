@@ -39,7 +39,9 @@ TEST(FormResizeLayout, TwoWidths) {
     }
 }
 
-TEST(FormResizeLayout, NarrowerThanTheListsLeavesNoLog) {
+// No minimum width: the log's width goes below zero, the lists keep theirs.
+// (That the window then shows no log is checked on the window itself.)
+TEST(FormResizeLayout, NarrowerThanTheListsGivesTheLogNoWidth) {
     TopStrip s = Designed(200);
     FormResizeLayout(s);
     EXPECT_EQ(s.memo.width, -23);

@@ -74,7 +74,7 @@ MarkingView Look(forge_test::AuthoringScene &s) {
     auto *files = Only<platform::FileListBox>(w);
     auto *status = Only<platform::SimpleStatusBar>(w);
     return {s.vars.AuthoringState,
-            s.form1->Paste1->isEnabled(),
+            s.form1->pasteAction->isEnabled(),
             files->FileName(),
             files->count(),
             status->SimpleText(),
@@ -251,7 +251,6 @@ private slots:
         AuthoringVars vars;
         TForm1 form1(vars, dialogs, gra, forge_test::LibraryFolder());
         TForm2 form2(vars, dialogs, form1);
-        form1.SetSettingsDialog(&form2);
         form2.show();
         QVERIFY(QTest::qWaitForWindowActive(&form2));
         // The second up-down works only with JPEG recording on.

@@ -1,4 +1,4 @@
-#include "tests/nviewlib/png_gif_files.h"
+#include "tests/support/png_gif_files.h"
 
 #include <csetjmp>
 #include <stdexcept>
@@ -6,7 +6,7 @@
 #include <gif_lib.h>
 #include <png.h>
 
-namespace nvtest {
+namespace testsupport {
 
 namespace {
 
@@ -17,8 +17,8 @@ void AppendPng(png_structp png, png_bytep data, size_t length) {
 
 void NoFlush(png_structp) {}
 
-int Channels(int colour_type) {
-    switch (colour_type) {
+int Channels(int colourType) {
+    switch (colourType) {
     case PNG_COLOR_TYPE_GRAY:
     case PNG_COLOR_TYPE_PALETTE:
         return 1;
@@ -33,19 +33,19 @@ int Channels(int colour_type) {
 
 // One row in PNG's packed, big-endian layout.
 std::vector<uint8_t> PackRow(const PngLayout &layout, int y) {
-    const int channels = Channels(layout.colour_type);
-    const size_t per_row = static_cast<size_t>(layout.width) * channels;
-    std::vector<uint8_t> row((per_row * layout.bit_depth + 7) / 8, 0);
-    for (size_t i = 0; i < per_row; ++i) {
-        const uint16_t v = layout.samples[static_cast<size_t>(y) * per_row + i];
-        if (layout.bit_depth == 16) {
+    const int channels = Channels(layout.colourType);
+    const size_t perRow = static_cast<size_t>(layout.width) * channels;
+    std::vector<uint8_t> row((perRow * layout.bitDepth + 7) / 8, 0);
+    for (size_t i = 0; i < perRow; ++i) {
+        const uint16_t v = layout.samples[static_cast<size_t>(y) * perRow + i];
+        if (layout.bitDepth == 16) {
             row[2 * i] = static_cast<uint8_t>(v >> 8);
             row[2 * i + 1] = static_cast<uint8_t>(v);
-        } else if (layout.bit_depth == 8) {
+        } else if (layout.bitDepth == 8) {
             row[i] = static_cast<uint8_t>(v);
         } else {
-            const size_t bit = i * layout.bit_depth;
-            row[bit / 8] = static_cast<uint8_t>(row[bit / 8] | (v << (8 - layout.bit_depth - bit % 8)));
+            const size_t bit = i * layout.bitDepth;
+            row[bit / 8] = static_cast<uint8_t>(row[bit / 8] | (v << (8 - layout.bitDepth - bit % 8)));
         }
     }
     return row;
@@ -80,17 +80,17 @@ std::vector<uint8_t> MakePng(const PngLayout &layout) {
     }
     png_set_write_fn(png, &out, AppendPng, NoFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width), static_cast<png_uint_32>(layout.height),
-                 layout.bit_depth, layout.colour_type, layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 layout.bitDepth, layout.colourType, layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
     for (uint32_t c : layout.palette)
         palette.push_back(png_color{static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)});
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    if (!layout.palette_alpha.empty())
-        png_set_tRNS(png, info, layout.palette_alpha.data(), static_cast<int>(layout.palette_alpha.size()), nullptr);
-    if (layout.trns_grey >= 0) {
+    if (!layout.paletteAlpha.empty())
+        png_set_tRNS(png, info, layout.paletteAlpha.data(), static_cast<int>(layout.paletteAlpha.size()), nullptr);
+    if (layout.trnsGrey >= 0) {
         png_color_16 grey{};
-        grey.gray = static_cast<png_uint_16>(layout.trns_grey);
+        grey.gray = static_cast<png_uint_16>(layout.trnsGrey);
         png_set_tRNS(png, info, nullptr, 0, &grey);
     }
     png_write_info(png, info);
@@ -104,15 +104,15 @@ std::vector<uint8_t> MakePng(const PngLayout &layout) {
     return out;
 }
 
-std::vector<uint8_t> MakeGif(int screen_width, int screen_height, const std::vector<uint32_t> &global_palette,
+std::vector<uint8_t> MakeGif(int screenWidth, int screenHeight, const std::vector<uint32_t> &globalPalette,
                              const std::vector<GifFrameSpec> &frames) {
     std::vector<uint8_t> out;
     int error = 0;
     GifFileType *gif = EGifOpen(&out, AppendGif, &error);
     if (gif == nullptr) throw std::runtime_error("giflib could not start the test file");
     EGifSetGifVersion(gif, true);
-    ColorMapObject *global = MakeMap(global_palette);
-    bool ok = EGifPutScreenDesc(gif, screen_width, screen_height, 8, 0, global) == GIF_OK;
+    ColorMapObject *global = MakeMap(globalPalette);
+    bool ok = EGifPutScreenDesc(gif, screenWidth, screenHeight, 8, 0, global) == GIF_OK;
     GifFreeMapObject(global);
     for (const GifFrameSpec &f : frames) {
         if (!ok) break;
@@ -124,7 +124,7 @@ std::vector<uint8_t> MakeGif(int screen_width, int screen_height, const std::vec
             const size_t length = EGifGCBToExtension(&gcb, ext);
             ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), ext) == GIF_OK;
         }
-        ColorMapObject *local = MakeMap(f.local_palette);
+        ColorMapObject *local = MakeMap(f.localPalette);
         ok = ok && EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, local) == GIF_OK;
         GifFreeMapObject(local);
         // giflib writes lines in the order given: an interlaced frame wants
@@ -149,4 +149,4 @@ std::vector<uint8_t> MakeGif(int screen_width, int screen_height, const std::vec
     return out;
 }
 
-}  // namespace nvtest
+}  // namespace testsupport

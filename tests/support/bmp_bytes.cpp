@@ -1,16 +1,11 @@
-#include "tests/nviewlib/bmp_bytes.h"
+#include "tests/support/bmp_bytes.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <stdexcept>
 
-namespace nvtest {
-
-using testsupport::BlueOf;
-using testsupport::GreenOf;
-using testsupport::Picture;
-using testsupport::RedOf;
+namespace testsupport {
 
 namespace {
 
@@ -51,18 +46,18 @@ std::vector<uint8_t> MakeBmp(const Picture &pic, const BmpLayout &layout, const 
     uint32_t masks[4] = {layout.masks[0], layout.masks[1], layout.masks[2], layout.masks[3]};
     if (!fields && layout.bits == 16) masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F, masks[3] = 0;
 
-    const size_t table_entries = indexed ? (layout.colours_used != 0 ? layout.colours_used : 1u << layout.bits) : 0;
-    const size_t entry_size = core ? 3 : 4;
-    size_t extra_masks = 0;
-    if (layout.header == 40 && fields) extra_masks = layout.compression == 6 ? 16 : 12;
-    const size_t offset = 14 + layout.header + extra_masks + table_entries * entry_size;
+    const size_t tableEntries = indexed ? (layout.coloursUsed != 0 ? layout.coloursUsed : 1u << layout.bits) : 0;
+    const size_t entrySize = core ? 3 : 4;
+    size_t extraMasks = 0;
+    if (layout.header == 40 && fields) extraMasks = layout.compression == 6 ? 16 : 12;
+    const size_t offset = 14 + layout.header + extraMasks + tableEntries * entrySize;
     const size_t stride = (static_cast<size_t>(pic.width) * layout.bits + 31) / 32 * 4;
-    const size_t image_size = stride * pic.height;
+    const size_t imageSize = stride * pic.height;
 
     std::vector<uint8_t> b;
     b.push_back('B');
     b.push_back('M');
-    Append32(b, static_cast<uint32_t>(offset + image_size));
+    Append32(b, static_cast<uint32_t>(offset + imageSize));
     Append32(b, 0);
     Append32(b, static_cast<uint32_t>(offset));
     if (core) {
@@ -74,21 +69,21 @@ std::vector<uint8_t> MakeBmp(const Picture &pic, const BmpLayout &layout, const 
     } else {
         Append32(b, static_cast<uint32_t>(layout.header));
         Append32(b, static_cast<uint32_t>(pic.width));
-        Append32(b, static_cast<uint32_t>(layout.top_down ? -pic.height : pic.height));
+        Append32(b, static_cast<uint32_t>(layout.topDown ? -pic.height : pic.height));
         Append16(b, 1);
         Append16(b, static_cast<uint32_t>(layout.bits));
         Append32(b, layout.compression);
-        Append32(b, static_cast<uint32_t>(image_size));
+        Append32(b, static_cast<uint32_t>(imageSize));
         Append32(b, 2835);
         Append32(b, 2835);
-        Append32(b, layout.colours_used);
+        Append32(b, layout.coloursUsed);
         Append32(b, 0);
-        if (layout.header >= 52 || extra_masks > 0)
+        if (layout.header >= 52 || extraMasks > 0)
             for (int i = 0; i < 3; ++i) Append32(b, masks[i]);
-        if (layout.header >= 56 || extra_masks == 16) Append32(b, masks[3]);
-        while (b.size() < 14 + static_cast<size_t>(layout.header) + extra_masks) b.push_back(0);
+        if (layout.header >= 56 || extraMasks == 16) Append32(b, masks[3]);
+        while (b.size() < 14 + static_cast<size_t>(layout.header) + extraMasks) b.push_back(0);
     }
-    for (size_t i = 0; i < table_entries; ++i) {
+    for (size_t i = 0; i < tableEntries; ++i) {
         const uint32_t c = i < palette.size() ? palette[i] : 0;
         b.push_back(static_cast<uint8_t>(BlueOf(c)));
         b.push_back(static_cast<uint8_t>(GreenOf(c)));
@@ -99,7 +94,7 @@ std::vector<uint8_t> MakeBmp(const Picture &pic, const BmpLayout &layout, const 
 
     std::vector<uint8_t> row(stride);
     for (int i = 0; i < pic.height; ++i) {
-        const int y = layout.top_down ? i : pic.height - 1 - i;
+        const int y = layout.topDown ? i : pic.height - 1 - i;
         std::fill(row.begin(), row.end(), layout.filler);
         if (indexed) std::fill(row.begin(), row.begin() + (pic.width * layout.bits + 7) / 8, 0);
         for (int x = 0; x < pic.width; ++x) {
@@ -129,9 +124,9 @@ std::vector<uint8_t> MakeBmp(const Picture &pic, const BmpLayout &layout, const 
                 const auto it = std::find(palette.begin(), palette.end(), p);
                 if (it == palette.end()) throw std::logic_error("MakeBmp: colour not in palette");
                 const unsigned index = static_cast<unsigned>(it - palette.begin());
-                const int per_byte = 8 / layout.bits;
-                const int shift = 8 - layout.bits * (x % per_byte + 1);
-                row[x / per_byte] = static_cast<uint8_t>(row[x / per_byte] | (index << shift));
+                const int perByte = 8 / layout.bits;
+                const int shift = 8 - layout.bits * (x % perByte + 1);
+                row[x / perByte] = static_cast<uint8_t>(row[x / perByte] | (index << shift));
             }
             }
         }
@@ -140,4 +135,4 @@ std::vector<uint8_t> MakeBmp(const Picture &pic, const BmpLayout &layout, const 
     return b;
 }
 
-}  // namespace nvtest
+}  // namespace testsupport

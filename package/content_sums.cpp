@@ -1,0 +1,108 @@
+#include "content_sums.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+#include "package_files.h"
+#include "platform/file.h"
+
+namespace package {
+
+namespace {
+
+struct DigestFree {
+    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
+};
+using Digest = std::unique_ptr<EVP_MD_CTX, DigestFree>;
+
+Digest StartSha256() {
+    Digest context(EVP_MD_CTX_new());
+    if (context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) context.reset();
+    return context;
+}
+
+std::optional<std::string> Finish(EVP_MD_CTX *context) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context, digest, &length) != 1) return std::nullopt;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += kHex[digest[i] >> 4];
+        text += kHex[digest[i] & 15];
+    }
+    return text;
+}
+
+bool IsLowerHex(const std::string &text) {
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> Sha256OfFile(const std::string &path) {
+    platform::File file = platform::File::OpenRead(path);
+    if (!file.IsOpen()) return std::nullopt;
+    Digest context = StartSha256();
+    if (!context) return std::nullopt;
+    std::vector<unsigned char> buffer(1 << 16);
+    while (true) {
+        const int64_t n = file.Read(buffer.data(), buffer.size());
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(n)) != 1) return std::nullopt;
+    }
+    return Finish(context.get());
+}
+
+std::string Sha256OfBytes(const void *bytes, size_t n) {
+    Digest context = StartSha256();
+    if (!context || EVP_DigestUpdate(context.get(), bytes, n) != 1) return std::string();
+    return Finish(context.get()).value_or(std::string());
+}
+
+void AddContentSum(ContentList &list, const std::string &name, const std::string &hash) {
+    for (const ContentSum &sum : list)
+        if (sum.name == name) return;
+    list.push_back({hash, name});
+}
+
+std::string FormatContentList(const ContentList &list) {
+    std::string text;
+    for (const ContentSum &sum : list) text += sum.hash + "  " + sum.name + "\n";
+    return text;
+}
+
+std::optional<ContentList> ParseContentList(const std::string &bytes) {
+    constexpr size_t kHashLength = 64;
+    ContentList list;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        const size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) return std::nullopt;
+        const std::string line = bytes.substr(start, end - start);
+        start = end + 1;
+        if (line.size() < kHashLength + 3 || line.compare(kHashLength, 2, "  ") != 0) return std::nullopt;
+        ContentSum sum{line.substr(0, kHashLength), line.substr(kHashLength + 2)};
+        if (!IsLowerHex(sum.hash)) return std::nullopt;
+        for (const ContentSum &earlier : list)
+            if (earlier.name == sum.name) return std::nullopt;
+        list.push_back(std::move(sum));
+    }
+    return list;
+}
+
+bool NamesAreEntries(const ContentList &sums, const platform::TStringList &controlList) {
+    const int count = EntryCount(controlList);
+    for (const ContentSum &sum : sums) {
+        bool found = false;
+        for (int k = 1; k <= count && !found; ++k) found = controlList[EntryLine(k, EntryField::Name)] == sum.name;
+        if (!found) return false;
+    }
+    return true;
+}
+
+}  // namespace package

@@ -1,0 +1,254 @@
+// The command line: its options, exit statuses and messages, "--check"
+// changing nothing, "--restore" after a run with and without content list.
+#include "zelfin/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "package/content_sums.h"
+#include "package/package_files.h"
+#include "package_fixture.h"
+#include "platform/file.h"
+#include "tests/support/file_util.h"
+#include "tests/support/library_path.h"
+
+namespace zelfin_test {
+namespace {
+
+using zelfin::ExitStatus;
+
+struct Printed {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Contents(std::FILE *file) {
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    std::fclose(file);
+    return text;
+}
+
+// A package of two files beside a program folder, backups on.
+struct CommandLineRun {
+    Folders folders;
+    std::vector<uint8_t> aOld, bOld;
+
+    explicit CommandLineRun(bool withContentList = true) {
+        EXPECT_TRUE(platform::CopyFileOverwrite(testsupport::NViewLibPath(), folders.package + "NVIEWLIB.DLL"));
+        WriteJpeg(Target("a.jpg"), testsupport::MakePhotoLike(40, 30, 1));
+        WriteJpeg(Target("b.jpg"), testsupport::MakePhotoLike(56, 30, 2));
+        aOld = testsupport::ReadFile(Target("a.jpg"));
+        bOld = testsupport::ReadFile(Target("b.jpg"));
+        PackageBuilder builder("94", true);
+        builder.AddEntry("a.jpg", Target("a.jpg"), 2, 2, testsupport::MakeSolid(8, 8, 0xFF0000));
+        builder.AddEntry("b.jpg", Target("b.jpg"), 2, 2, testsupport::MakeSolid(8, 8, 0x0000FF));
+        builder.Write(folders.package);
+        if (withContentList) {
+            package::ContentList sums;
+            for (const char *name : {"a.jpg", "b.jpg"})
+                package::AddContentSum(sums, name, *package::Sha256OfFile(Target(name)));
+            testsupport::WriteFile(folders.package + package::kContentListName, package::FormatContentList(sums));
+        }
+    }
+    std::string Target(const std::string &name) const { return folders.target + name; }
+
+    Printed Run(const std::vector<std::string> &args, const std::atomic<bool> *cancel = nullptr) const {
+        std::FILE *out = std::tmpfile();
+        std::FILE *err = std::tmpfile();
+        Gra gra;
+        Printed printed;
+        printed.status = zelfin::RunCommandLine(args, gra, folders.package, out, err, cancel);
+        printed.out = Contents(out);
+        printed.err = Contents(err);
+        return printed;
+    }
+    std::vector<std::string> Apply() const { return {"--folder", folders.target}; }
+};
+
+std::string LastLine(const std::string &text) {
+    const size_t end = text.find_last_not_of('\n');
+    if (end == std::string::npos) return std::string();
+    const size_t start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+TEST(CommandLine, AppliesWithOneLinePerFileAndASummary) {
+    CommandLineRun run;
+    const Printed printed = run.Run(run.Apply());
+    EXPECT_EQ(printed.status, static_cast<int>(ExitStatus::Done));
+    EXPECT_EQ(printed.err.substr(0, printed.err.find("更新")), "[1/2] a.jpg\n[2/2] b.jpg\n");
+    EXPECT_EQ(LastLine(printed.err), "更新しました。 / done: the package was applied");
+    EXPECT_NE(testsupport::ReadFile(run.Target("a.jpg")), run.aOld);
+    EXPECT_EQ(testsupport::ReadFile(run.Target("a.jp~")), run.aOld);
+    EXPECT_EQ(Names(run.folders.target), (std::vector<std::string>{"a.jpg", "a.jp~", "b.jpg", "b.jp~"}));
+}
+
+// Ctrl+C (the signal handler sets the flag) rolls the application back.
+TEST(CommandLine, InterruptChangesNothing) {
+    CommandLineRun run;
+    const FolderSnapshot before = Snapshot(run.folders.temp.path());
+    const std::atomic<bool> interrupted{true};
+    const Printed printed = run.Run(run.Apply(), &interrupted);
+    EXPECT_EQ(printed.status, static_cast<int>(ExitStatus::ApplicationFailed));
+    EXPECT_EQ(LastLine(printed.err), "中止しました。ﾌｧｲﾙは何も変更されていません / cancelled; nothing was changed");
+    EXPECT_EQ(Snapshot(run.folders.temp.path()), before);
+}
+
+TEST(CommandLine, CheckChangesNothing) {
+    for (const bool sums : {false, true}) {
+        SCOPED_TRACE(sums);
+        CommandLineRun run(sums);
+        const FolderSnapshot before = Snapshot(run.folders.temp.path());
+        const Printed printed = run.Run({"--check", "--folder", run.folders.target});
+        EXPECT_EQ(printed.status, 0);
+        EXPECT_EQ(Snapshot(run.folders.temp.path()), before);
+        EXPECT_NE(printed.err.find(sums ? "recorded size and content" : "recorded size;"), std::string::npos);
+    }
+}
+
+struct StatusCase {
+    const char *label;
+    void (*spoil)(CommandLineRun &);
+    ExitStatus status;
+    const char *said;  // a part of the last line
+};
+
+void PrintTo(const StatusCase &c, std::ostream *os) { *os << c.label; }
+
+const StatusCase kStatuses[] = {
+    {"TargetMissing", [](CommandLineRun &r) { platform::DeleteFile(r.Target("b.jpg")); },
+     ExitStatus::VerificationFailed, "ﾌｧｲﾙがありません"},
+    {"SizeDiffers", [](CommandLineRun &r) { testsupport::WriteFile(r.Target("b.jpg"), std::string("short")); },
+     ExitStatus::VerificationFailed, "ﾌｧｲﾙが一致しませんでした"},
+    {"SameSizeOtherContent",
+     [](CommandLineRun &r) {
+         auto bytes = testsupport::ReadFile(r.Target("b.jpg"));
+         bytes[bytes.size() / 2] ^= 0x10;
+         testsupport::WriteFile(r.Target("b.jpg"), bytes);
+     },
+     ExitStatus::VerificationFailed, "the content of b.jpg differs"},
+    {"BlobDoesNotDecode",
+     [](CommandLineRun &r) {
+         auto data = testsupport::ReadFile(r.folders.package + "zelfin.dat");
+         for (size_t i = data.size() / 2; i < data.size(); ++i) data[i] = 0x33;
+         testsupport::WriteFile(r.folders.package + "zelfin.dat", data);
+     },
+     ExitStatus::ApplicationFailed, "nothing was changed"},
+    {"NoLibrary", [](CommandLineRun &r) { platform::DeleteFile(r.folders.package + "NVIEWLIB.DLL"); },
+     ExitStatus::BadPackage, "ﾌｧｲﾙがありません"},
+    {"NoControlList", [](CommandLineRun &r) { platform::DeleteFile(r.folders.package + "zelfin.ini"); },
+     ExitStatus::BadPackage, "ﾌｧｲﾙがありません"},
+    {"NoDataFile", [](CommandLineRun &r) { platform::DeleteFile(r.folders.package + "zelfin.dat"); },
+     ExitStatus::BadPackage, "ﾌｧｲﾙがありません"},
+    {"QualityNotAnInteger",
+     [](CommandLineRun &r) {
+         platform::TStringList list;
+         list.LoadFromFile(r.folders.package + "zelfin.ini");
+         platform::TStringList changed;
+         for (int i = 0; i < list.Count(); ++i) changed.Add(i == package::kQualityLine ? "9x" : list[i]);
+         changed.SaveToFile(r.folders.package + "zelfin.ini");
+     },
+     ExitStatus::BadPackage, "'9x' は整数ではありません"},
+    {"ContentListMalformed",
+     [](CommandLineRun &r) { testsupport::WriteFile(r.folders.package + "zelfin.sum", std::string("junk\n")); },
+     ExitStatus::BadPackage, "zelfin.sum"},
+    {"ContentListNamesAnotherFile",
+     [](CommandLineRun &r) {
+         testsupport::WriteFile(r.folders.package + "zelfin.sum", std::string(64, 'a') + "  c.jpg\n");
+     },
+     ExitStatus::BadPackage, "zelfin.sum"},
+    {"ContentListIsAFolder",
+     [](CommandLineRun &r) {
+         platform::DeleteFile(r.folders.package + "zelfin.sum");
+         std::filesystem::create_directory(r.folders.package + "zelfin.sum");
+     },
+     ExitStatus::BadPackage, "zelfin.sum"},
+};
+
+class CommandLineStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(CommandLineStatus, FailureHasItsStatusAndChangesNothing) {
+    const StatusCase &c = GetParam();
+    CommandLineRun run;
+    c.spoil(run);
+    const FolderSnapshot before = Snapshot(run.folders.target);
+    const Printed printed = run.Run(run.Apply());
+    EXPECT_EQ(printed.status, static_cast<int>(c.status));
+    EXPECT_NE(LastLine(printed.err).find(c.said), std::string::npos) << printed.err;
+    EXPECT_EQ(Snapshot(run.folders.target), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CommandLineStatus, ::testing::ValuesIn(kStatuses),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST(CommandLine, UsageErrorsAndHelp) {
+    CommandLineRun run;
+    const FolderSnapshot before = Snapshot(run.folders.temp.path());
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"--bogus"}, {"--folder"}, {"--check"}, {"--check", "--restore", "--folder", "/tmp"},
+          {"--folder", run.folders.target, "extra"}, {"--folder", run.folders.target + "nowhere"}}) {
+        const Printed printed = run.Run(args);
+        EXPECT_EQ(printed.status, static_cast<int>(ExitStatus::Usage)) << args[0];
+    }
+    const Printed help = run.Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--restore --folder DIR"), std::string::npos);
+    EXPECT_EQ(Snapshot(run.folders.temp.path()), before);
+}
+
+TEST(CommandLine, RestorePutsTheBackupsBack) {
+    for (const bool sums : {false, true}) {
+        SCOPED_TRACE(sums);
+        CommandLineRun run(sums);
+        ASSERT_EQ(run.Run(run.Apply()).status, 0);
+        const Printed printed = run.Run({"--restore", "--folder", run.folders.target});
+        EXPECT_EQ(printed.status, 0) << printed.err;
+        EXPECT_EQ(testsupport::ReadFile(run.Target("a.jpg")), run.aOld);
+        EXPECT_EQ(testsupport::ReadFile(run.Target("b.jpg")), run.bOld);
+        EXPECT_EQ(LastLine(printed.err), "元に戻しました / restored: every listed file is in its recorded state");
+        // The package applies again to the restored folder.
+        EXPECT_EQ(run.Run({"--check", "--folder", run.folders.target}).status, 0);
+    }
+}
+
+TEST(CommandLine, RestoreRefusesABackupOfOtherContentAndNamesTheFile) {
+    CommandLineRun run(/*withContentList=*/true);
+    ASSERT_EQ(run.Run(run.Apply()).status, 0);
+    const auto patchedB = testsupport::ReadFile(run.Target("b.jpg"));
+    auto otherBackup = testsupport::ReadFile(run.Target("b.jp~"));
+    otherBackup[otherBackup.size() / 2] ^= 0x01;  // same size, other bytes
+    testsupport::WriteFile(run.Target("b.jp~"), otherBackup);
+
+    const Printed printed = run.Run({"--restore", "--folder", run.folders.target});
+    EXPECT_EQ(printed.status, static_cast<int>(ExitStatus::VerificationFailed));
+    EXPECT_NE(LastLine(printed.err).find("not restored: b.jpg"), std::string::npos) << printed.err;
+    EXPECT_EQ(testsupport::ReadFile(run.Target("a.jpg")), run.aOld);
+    EXPECT_EQ(testsupport::ReadFile(run.Target("b.jpg")), patchedB);
+}
+
+TEST(CommandLine, RestoreUsesTheDoubleByteBackupRule) {
+    CommandLineRun run(false);
+    // 写真あ (82 A0 last): its backup is 写真~.
+    const std::string name = "写真あ", cp932 = "\x8e\xca\x90\x5e\x82\xa0";
+    WriteJpeg(run.Target(name), testsupport::MakePhotoLike(32, 24, 7));
+    const auto old = testsupport::ReadFile(run.Target(name));
+    PackageBuilder builder("94", true);
+    builder.AddEntry(cp932, run.Target(name), 0, 0, testsupport::MakeSolid(8, 8, 0));
+    builder.Write(run.folders.package);
+    ASSERT_EQ(run.Run(run.Apply()).status, 0);
+    EXPECT_EQ(testsupport::ReadFile(run.Target("写真~")), old);
+    EXPECT_NE(testsupport::ReadFile(run.Target(name)), old);
+    EXPECT_EQ(run.Run({"--restore", "--folder", run.folders.target}).status, 0);
+    EXPECT_EQ(testsupport::ReadFile(run.Target(name)), old);
+}
+
+}  // namespace
+}  // namespace zelfin_test

@@ -1,0 +1,101 @@
+#include "new_picture.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "package/scramble.h"
+#include "platform/bitmap.h"
+#include "platform/path.h"
+
+namespace zelfin {
+
+namespace {
+
+// The whole of a regular file, and its permission bits.
+struct OldFile {
+    std::vector<uint8_t> bytes;
+    mode_t mode = 0644;
+};
+
+std::optional<OldFile> ReadOldFile(const std::string &path) {
+    platform::File file = platform::File::OpenRead(path);
+    if (!file.IsOpen()) return std::nullopt;
+    struct stat st;
+    if (fstat(file.Descriptor(), &st) != 0 || st.st_size < 0) return std::nullopt;
+    OldFile old;
+    old.mode = st.st_mode & 07777;
+    old.bytes.resize(static_cast<size_t>(st.st_size));
+    if (file.Read(old.bytes.data(), old.bytes.size()) != static_cast<int64_t>(old.bytes.size())) return std::nullopt;
+    return old;
+}
+
+// A fresh file holding the old bytes, with the old file's permission bits;
+// its name, empty on failure.
+std::string WriteCopy(TargetFolder &folder, const char *stem, const OldFile &old) {
+    platform::FreshFile fresh = platform::CreateFreshFile(folder.Path(), stem, ".tmp");
+    if (!fresh.file.IsOpen()) return std::string();
+    const std::string name = platform::ExtractFileName(fresh.path);
+    folder.AddScratch(name);
+    const bool written = fchmod(fresh.file.Descriptor(), old.mode) == 0 &&
+                         fresh.file.WriteAll(old.bytes.data(), old.bytes.size()) && fresh.file.Close();
+    return written ? name : std::string();
+}
+
+}  // namespace
+
+Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, WorkingFile &work,
+                        Replacement &replacement, const std::function<bool()> &cancelled) {
+    replacement.target = input.job.name;
+    replacement.backup = input.job.backupName;
+    std::optional<OldFile> old = ReadOldFile(folder.Path() + input.job.name);
+    if (!old) return Failure::WriteFailed;
+
+    replacement.newPicture = WriteCopy(folder, "zelfin-new", *old);
+    if (replacement.newPicture.empty()) return Failure::WriteFailed;
+    if (!replacement.backup.empty()) {
+        replacement.backupCopy = WriteCopy(folder, "zelfin-backup", *old);
+        if (replacement.backupCopy.empty()) return Failure::WriteFailed;
+    }
+    old.reset();
+
+    const std::string newPath = folder.Path() + replacement.newPicture;
+    platform::BitmapPtr composite(input.gra.LoadPicture(newPath, 1));
+    if (!composite) return Failure::WriteFailed;
+    // Every entry of the file was recorded on the picture of this width.
+    const uint8_t key = package::ScrambleKey(composite->width);
+
+    for (const PlannedEntry &entry : input.job.entries) {
+        if (cancelled()) return Failure::Cancelled;
+        std::optional<std::vector<uint8_t>> blob = input.dataFile.ReadAt(entry.blobOffset, entry.blobLength);
+        if (!blob) return Failure::WriteFailed;
+        package::ScrambleBlob(blob->data(), blob->size(), key);
+        const bool written = work.Rewrite(blob->data(), blob->size());
+        blob.reset();
+        if (!written) return Failure::WriteFailed;
+        const platform::BitmapPtr block(input.gra.LoadPicture(work.Path(), 0));
+        if (!block) return Failure::WriteFailed;
+        platform::BitBlt(*composite, entry.x, entry.y, block->width, block->height, *block, 0, 0);
+    }
+    if (cancelled()) return Failure::Cancelled;
+
+    // The library saves the picture it loaded last, so the composite goes
+    // through the working file once more.
+    {
+        const std::vector<uint8_t> bmp = platform::EncodeBmp24(*composite);
+        composite.reset();
+        if (bmp.empty() || !work.Rewrite(bmp.data(), bmp.size())) return Failure::WriteFailed;
+    }
+    const platform::BitmapPtr loaded(input.gra.LoadPicture(work.Path(), 0));
+    if (!loaded) return Failure::WriteFailed;
+    // The composite's BMP has served. Emptied now, its pages never reach the
+    // disk: the save's flush would otherwise write them out too, which costs
+    // more than encoding a full-HD picture.
+    work.Empty();
+    if (!input.gra.SaveAsJpeg(input.quality, newPath)) return Failure::WriteFailed;
+    return Failure::None;
+}
+
+}  // namespace zelfin
