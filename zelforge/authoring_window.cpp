@@ -42,6 +42,9 @@ constexpr int kFileListWidth = 105;
 constexpr int kDirListWidth = 118;
 constexpr int kButtonWidth = 72;
 constexpr int kButtonHeight = 18;
+// "差分を検出(&D)" needs more room than "OK"; it sits just right of OK.
+constexpr int kDetectButtonWidth = 96;
+constexpr int kDetectButtonGap = 4;
 
 std::string FsPath(const QString &path) { return QFile::encodeName(path).toStdString(); }
 
@@ -112,6 +115,10 @@ void TForm1::BuildDesign() {
     okButton = new QPushButton(QStringLiteral("OK"), topStrip);
     okButton->resize(kButtonWidth, kButtonHeight);
     okButton->setEnabled(false);
+    // Enabled only while an update image is being marked, like the corners.
+    detectButton = new QPushButton(QString::fromUtf8(texts::kDetectCaption), topStrip);
+    detectButton->resize(kDetectButtonWidth, kButtonHeight);
+    detectButton->setEnabled(false);
 
     imageArea = new QScrollArea(client);
     imageArea->setFrameShape(QFrame::NoFrame);
@@ -135,6 +142,9 @@ void TForm1::BuildDesign() {
     finishAction = toolMenu->addAction(QStringLiteral("作成して終了"));
     finishAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     cancelAction = toolMenu->addAction(QStringLiteral("ｷｬﾝｾﾙ終了"));
+    detectAction = new QAction(QString::fromUtf8(texts::kDetectCaption), this);
+    detectAction->setEnabled(false);
+    toolMenu->insertAction(menuSeparator, detectAction);
     // Short cuts work while the menu is closed and whichever control has focus.
     addActions({pasteAction, finishAction, cancelAction});
 
@@ -153,6 +163,7 @@ void TForm1::BuildDesign() {
              {driveBox, "DriveComboBox1"},
              {logView, "Memo1"},
              {okButton, "Button1"},
+             {detectButton, "Button2"},
              {imageArea, "ScrollBox1"},
              {shownImage, "Image1"},
              {updateImage, "Image2"},
@@ -160,6 +171,7 @@ void TForm1::BuildDesign() {
              {mainMenu, "MainMenu1"},
              {toolMenu, "File1"},
              {pasteAction, "Paste1"},
+             {detectAction, "Detect1"},
              {menuSeparator, "N2"},
              {finishAction, "Finish1"},
              {cancelAction, "N3"},
@@ -175,6 +187,8 @@ void TForm1::BuildDesign() {
         Reporting([&] { Image1MouseDown(button, x, y); });
     });
     connect(okButton, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(detectButton, &QPushButton::clicked, this, &TForm1::DetectClick);
+    connect(detectAction, &QAction::triggered, this, &TForm1::DetectClick);
 
     // The lists start at the process's current folder; the first read of the
     // file list puts the window in its first phase.
@@ -193,6 +207,10 @@ void TForm1::ApplyPhase(IntakePhase phase) {
     pasteAction->setEnabled(controls.pasteEnabled);
     DragAcceptFiles(controls.dropsAccepted);
     if (controls.okEnabled) okButton->setEnabled(*controls.okEnabled);
+    const bool marking = phase == IntakePhase::Marking;
+    detectButton->setEnabled(marking);
+    detectAction->setEnabled(marking);
+    if (phase == IntakePhase::NothingSelected || phase == IntakePhase::OldSelected) detected_.Clear();
     instructionLine->SetSimpleText(QString::fromUtf8(controls.instruction));
 }
 
@@ -221,6 +239,7 @@ void TForm1::Paste1Click() {
     }
     updateImage->Holder().SetPicture(std::move(picture));
     updateImage->PictureChanged();
+    droppedPath_.clear();
     BeginMarking();
 }
 
@@ -229,6 +248,7 @@ void TForm1::WMDropFiles(const std::string &path) {
     // another file.
     updateImage->Holder().SetPicture(platform::BitmapPtr(gra_.LoadPicture(path, 1)));
     updateImage->PictureChanged();
+    droppedPath_ = path;
     if (updateImage->Holder().HasPicture()) BeginMarking();
 }
 
@@ -259,15 +279,54 @@ void TForm1::Button1Click() {
         const RecordResult result =
             RecordEntry(vars_, shownImage->Holder(), updateImage->Holder(), vars_.Recording, gra_, *this);
         switch (result.verdict) {
-        case RecordVerdict::Recorded:
+        case RecordVerdict::Recorded: {
+            // The next detected rectangle of the same update image, if any.
+            const std::optional<bool> next = detected_.MarkNext(shownImage->Holder(), updateImage->Holder(), vars_);
             shownImage->PictureChanged();
             updateImage->PictureChanged();
-            ApplyPhase(IntakePhase::EntryRecorded);
+            if (next) {
+                ApplyPhase(IntakePhase::Marking);
+                okButton->setEnabled(*next);
+                shownImage->repaint();
+            } else {
+                ApplyPhase(IntakePhase::EntryRecorded);
+            }
             return;
+        }
         case RecordVerdict::NotReady: return;
         case RecordVerdict::WorkingFileNotWritten: throw platform::FileCreateError(result.workingFile);
         default: ShowError(Utf8(RecordFailureText(result, vars_))); return;
         }
+    });
+}
+
+void TForm1::DetectClick() {
+    Reporting([this] {
+        const QString selected = fileList->FileName();
+        bool okEnabled = false;
+        const DetectionStart outcome = detected_.Start(gra_, FsPath(selected), droppedPath_, shownImage->Holder(),
+                                                       updateImage->Holder(), vars_, okEnabled);
+        switch (outcome) {
+        case DetectionStart::NotMarking: return;
+        case DetectionStart::OldUnreadable: {
+            const QString name = selected.mid(selected.lastIndexOf(QLatin1Char('/')) + 1);
+            ShowError(Utf8(MarkingRefusalText(MarkingStart::OldFileUnreadable, name.toStdString())));
+            return;
+        }
+        case DetectionStart::NoChange:
+            dialogs_.MessageBox(this, Utf8(texts::kNoChangeFound), Utf8(texts::kDetectMessageCaption),
+                                platform::kMbOkInformation);
+            return;
+        case DetectionStart::Marked: break;
+        }
+        const auto &found = detected_.Rectangles();
+        if (found.size() > 1) {
+            AddLogLine(std::to_string(found.size()) + texts::kFoundSuffix);
+            for (size_t i = 0; i < found.size(); ++i)
+                AddLogLine(DetectedRectangleLogLine(static_cast<int>(i) + 1, found[i]));
+        }
+        okButton->setEnabled(okEnabled);
+        shownImage->repaint();
     });
 }
 
@@ -342,6 +401,7 @@ void TForm1::FormResize() {
     logView->setVisible(strip.memo.width > 0);
     Place(logView, strip.memo);
     Place(okButton, strip.button);
+    detectButton->move(okButton->x() + okButton->width() + kDetectButtonGap, okButton->y());
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event) {

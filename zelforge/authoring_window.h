@@ -5,6 +5,7 @@
 
 #include "authoring_log.h"
 #include "authoring_vars.h"
+#include "detected_marking.h"
 #include "intake_phase.h"
 #include "platform/ui/dialogs.h"
 
@@ -52,6 +53,7 @@ public:
     // A press of any mouse button on the shown picture, at (x, y) in it.
     void Image1MouseDown(Qt::MouseButton button, int x, int y);
     void Button1Click();  // OK: records the marked rectangle
+    void DetectClick();   // "差分を検出(&D)": marks the detected rectangles
     void Finish1Click();  // "作成して終了"
     void N3Click();       // "ｷｬﾝｾﾙ終了"
     // Runs for every close request; true when the window may close.
@@ -69,6 +71,7 @@ public:
     platform::DriveComboBox *driveBox = nullptr;       // DriveComboBox1
     QPlainTextEdit *logView = nullptr;                 // Memo1
     QPushButton *okButton = nullptr;                   // Button1
+    QPushButton *detectButton = nullptr;               // Button2, "差分を検出(&D)", right of OK
     QScrollArea *imageArea = nullptr;                  // ScrollBox1
     // Image1: the old picture, then the update image with the corner markers.
     platform::ImageControl *shownImage = nullptr;
@@ -81,6 +84,7 @@ public:
     QAction *menuSeparator = nullptr;                      // N2
     QAction *finishAction = nullptr;                       // Finish1
     QAction *cancelAction = nullptr;                       // N3
+    QAction *detectAction = nullptr;                       // Detect1, "差分を検出(&D)"
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -105,6 +109,9 @@ private:
     // Where "zelfin.exx" and "NVIEWLIB.DLL" lie: the program's own folder.
     std::string toolFolder_;
     bool libraryBound_ = false;
+    // The file the update image was dropped from; empty after a paste.
+    std::string droppedPath_;
+    DetectedMarking detected_;
     bool placed_ = false;
 };
 

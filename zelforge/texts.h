@@ -62,6 +62,14 @@ inline constexpr const char *kCannotWriteSuffix = " に書き込めません。"
 inline constexpr const char *kDataFileFullSuffix = " が2GB以上になるため、この矩形は記録できません。";
 
 
+// Change detection in the window.
+inline constexpr const char *kDetectCaption = "差分を検出(&D)";
+inline constexpr const char *kNoChangeFound = "変更された箇所は見つかりませんでした。";
+inline constexpr const char *kDetectMessageCaption = "差分を検出";
+inline constexpr int kBoxInformation = 64;  // OK, information icon
+// Follows the number of rectangles found.
+inline constexpr const char *kFoundSuffix = "個の矩形を検出しました。OKで順に記録します";
+
 // Finishing and cancelling.
 inline constexpr const char *kConfirmCaption = "確認";
 inline constexpr const char *kConfirmFinish = "作成して終了?";

@@ -560,8 +560,11 @@ private slots:
         Window w;
         const TForm1 &f = *w.form;
         QCOMPARE(f.toolMenu->title(), QStringLiteral("ﾒﾆｭｰ(&M)"));
-        QCOMPARE(f.toolMenu->actions(),
-                 (QList<QAction *>{f.pasteAction, f.menuSeparator, f.finishAction, f.cancelAction}));
+        // The designed four, with change detection after the paste.
+        QCOMPARE(f.toolMenu->actions(), (QList<QAction *>{f.pasteAction, f.detectAction, f.menuSeparator,
+                                                          f.finishAction, f.cancelAction}));
+        QCOMPARE(f.detectAction->text(), QStringLiteral("差分を検出(&D)"));
+        QVERIFY(!f.detectAction->isEnabled());
         QCOMPARE(f.pasteAction->text(), QStringLiteral("ﾍﾟｰｽﾄ(&P)"));
         QCOMPARE(f.pasteAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
         QVERIFY(f.menuSeparator->isSeparator());
