@@ -15,8 +15,8 @@ namespace nviewlib {
 namespace {
 
 // The tables and sampling lie before the first scan; encoders put them in
-// the first few kilobytes, after EXIF and ICC segments of up to 64 KiB each.
-constexpr size_t kHeaderPrefix = 1024 * 1024;
+// the first few kilobytes; after long EXIF or ICC segments the whole file is read.
+constexpr size_t kHeaderPrefix = 64 * 1024;
 
 struct SaveLayout {
     struct Component {

@@ -20,7 +20,7 @@ constexpr int32_t kBlockSide = 32;
 // The old picture is re-saved in tiles of this side, each with a margin of
 // one block all round: the decoder blends chroma across block edges, so the
 // outer blocks of a piece are not exact.
-constexpr int32_t kTileSide = 256;
+constexpr int32_t kTileSide = 128;
 constexpr int32_t kTileMargin = kBlockSide;
 
 // Per cell: the signed sum of differences of each channel (one plane per

@@ -20,7 +20,7 @@ enum class NewPictureKind {
 // quantisation tables and chroma sampling) and decodes it again; null when
 // that is not possible. The piece's top-left corner lies on multiples of 32
 // in the picture, so it is cut into the same blocks as the whole was; only
-// pieces around candidate cells are re-saved, in tiles of 256 x 256 with a
+// pieces around candidate cells are re-saved, in tiles of 128 x 128 with a
 // margin of 32 all round.
 using ResaveBand = std::function<platform::BitmapPtr(const NvBitmap &band)>;
 
