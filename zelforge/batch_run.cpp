@@ -39,8 +39,9 @@ bool Exists(const std::string &path) {
     return file.IsOpen();
 }
 
-// What a failed run must take away again: the members it wrote, and the
-// copies only when they were not there before.
+// What a failed run must take away again: only what it wrote itself (the
+// data file once created, the lists once finishing began), and the copies
+// only when they were not there before.
 class PackageCleanup {
 public:
     explicit PackageCleanup(AuthoringVars &vars) : vars_(vars) {}
@@ -48,15 +49,16 @@ public:
     void NoteStart() {
         distributionWasThere_ = Exists(vars_.DistributionPath);
         libraryWasThere_ = Exists(vars_.PackageFolder + package::kImageLibraryName);
-        started_ = true;
+        dataFileMade_ = vars_.DataFile != nullptr;
     }
+    void NoteFinishing() { finishing_ = true; }
 
     void RemoveAll() {
-        if (!started_) return;
         if (vars_.DataFile)
             CancelPackage(vars_);
-        else
+        else if (dataFileMade_)
             platform::DeleteFile(vars_.PackageFolder + package::kDataFileName);
+        if (!finishing_) return;
         platform::DeleteFile(vars_.PackageFolder + package::kControlListName);
         platform::DeleteFile(vars_.PackageFolder + package::kContentListName);
         if (!distributionWasThere_) platform::DeleteFile(vars_.DistributionPath);
@@ -65,7 +67,8 @@ public:
 
 private:
     AuthoringVars &vars_;
-    bool started_ = false;
+    bool dataFileMade_ = false;
+    bool finishing_ = false;
     bool distributionWasThere_ = true;
     bool libraryWasThere_ = true;
 };
@@ -138,6 +141,7 @@ public:
 
     // Finishing as the window does it. False, with the reason said, when it failed.
     bool Finish(const std::string &toolFolder) {
+        cleanup_.NoteFinishing();
         try {
             const auto failed = FinishPackage(vars_, toolFolder);
             if (failed && failed->empty()) return true;
@@ -218,7 +222,14 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
             }
             BatchRow row;
             row.name = pair.name;
-            if (!recorder.Take(pair, compared, row)) {
+            bool taken = false;
+            // Nothing may unwind past the workers: stop them and clean up instead.
+            try {
+                taken = recorder.Take(pair, compared, row);
+            } catch (const std::exception &e) {
+                counter.Say(std::string(e.what()) + ".", "recording " + pair.name + " failed");
+            }
+            if (!taken) {
                 failed = true;
                 return false;
             }
