@@ -8,6 +8,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${ZEL_WINEPREFIX:-$root/build-windows/wineprefix}
 export WINEDEBUG=-all
+# Wine links the prefix's desktop and documents folders to the home folder:
+# one of the prefix's own, so that no test reaches the real one.
+export HOME=$WINEPREFIX.home
+mkdir -p "$HOME"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 # The prefix is made under a lock: CTest starts tests in parallel.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then

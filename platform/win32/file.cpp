@@ -20,8 +20,12 @@ namespace {
 
 HANDLE Native(void *h) { return static_cast<HANDLE>(h); }
 
-// No sharing for writers: nobody reads a half-written working file. Readers
-// let others read (a picture viewer may have the file open).
+constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_DELETE;
+
+// Files are opened the way POSIX programs expect them to behave: others may
+// read them meanwhile (the image library reads the applier's working file
+// while the applier holds it open) and rename or delete them (a working file
+// is renamed into place). Nobody else may write.
 void *OpenWide(const std::string &path, DWORD access, DWORD share, DWORD disposition) {
     const std::wstring wide = win32::WidePath(path);
     if (wide.empty()) return nullptr;
@@ -49,18 +53,18 @@ File &File::operator=(File &&other) noexcept {
 }
 
 File File::OpenRead(const std::string &path) {
-    File file(OpenWide(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
+    File file(OpenWide(path, GENERIC_READ, kShare, OPEN_EXISTING));
     // Only disk files: a folder, pipe or device would read as nothing or forever.
     if (file.IsOpen() && GetFileType(Native(file.handle_)) != FILE_TYPE_DISK) return File();
     return file;
 }
 
 File File::Create(const std::string &path) {
-    return File(OpenWide(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS));
+    return File(OpenWide(path, GENERIC_READ | GENERIC_WRITE, kShare, CREATE_ALWAYS));
 }
 
 File File::CreateNew(const std::string &path) {
-    return File(OpenWide(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW));
+    return File(OpenWide(path, GENERIC_READ | GENERIC_WRITE, kShare, CREATE_NEW));
 }
 
 int64_t File::Size() const {

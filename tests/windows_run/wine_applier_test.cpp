@@ -21,6 +21,7 @@
 #include "tests/zelfin/package_fixture.h"
 #include "zelfin/command_line.h"
 #include "zelfin/entry_paths.h"
+#include "zelforge/finish_package.h"
 
 namespace zelfin_test {
 namespace {
@@ -29,6 +30,8 @@ using zelfin::ExitStatus;
 
 const std::string kWindowsDist = ZEL_WINDOWS_DIST;  // zelfin.exe and NVIEWLIB.DLL
 const std::string kWineRun = ZEL_WINE_RUN;
+// The authoring tool's folder, with windows/ from the Windows build.
+const std::string kWindowsToolFolder = ZEL_TOOL_FOLDER;
 
 // The Windows form of a path on this machine: Wine's drive Z: is "/".
 std::string WindowsPath(std::string path) {
@@ -114,7 +117,7 @@ TEST(WineApplier, AppliesWithPixelsAndBackups) {
     ExpectPatched(pkg.Target("b.jpg"), pkg.old[1], 0x0000FF);
     EXPECT_EQ(testsupport::ReadFile(pkg.Target("a.jp~")), pkg.old[0]);
     EXPECT_EQ(testsupport::ReadFile(pkg.Target("b.jp~")), pkg.old[1]);
-    EXPECT_EQ(Names(pkg.folders.target), (std::vector<std::string>{"a.jp~", "a.jpg", "b.jp~", "b.jpg"}));
+    EXPECT_EQ(Names(pkg.folders.target), (std::vector<std::string>{"a.jpg", "a.jp~", "b.jpg", "b.jp~"}));
 }
 
 // 表 is 0x95 0x5C: its trail byte is the other system's separator. A name
@@ -153,12 +156,13 @@ const WineCase kFailures[] = {
          testsupport::WriteFile(p.Target("b.jpg"), bytes);
      },
      ExitStatus::VerificationFailed},
-    // The second file's block does not decode: the first file, already
-    // written, is put back (the transaction).
+    // The second file's block (the second half of the data file) does not
+    // decode: whatever was written for the first file is undone (the
+    // transaction).
     {"SecondBlobDoesNotDecode",
      [](WindowsPackage &p) {
          auto data = testsupport::ReadFile(p.folders.package + "zelfin.dat");
-         for (size_t i = data.size() - data.size() / 4; i < data.size(); ++i) data[i] = 0x33;
+         for (size_t i = data.size() / 2; i < data.size(); ++i) data[i] = 0x33;
          testsupport::WriteFile(p.folders.package + "zelfin.dat", data);
      },
      ExitStatus::ApplicationFailed},
@@ -190,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WineApplierFailure, ::testing::ValuesIn(kFailure
 // Names that would leave the target folder: "..\" and a drive-relative name
 // are refused before anything is written, inside or beside the folder.
 TEST(WineApplier, TraversalNamesAreRefused) {
-    for (const std::string name : {std::string("..\\a.jpg"), std::string("C:a.jpg"), std::string("sub/../a.jpg")}) {
+    for (const std::string &name : {std::string("..\\a.jpg"), std::string("C:a.jpg"), std::string("sub/../a.jpg")}) {
         SCOPED_TRACE(name);
         WindowsPackage pkg;
         PackageBuilder builder("94", true);
@@ -216,6 +220,60 @@ TEST(WineApplier, CheckAndRestoreAndHelp) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.said.find("--folder"), std::string::npos) << help.said;
     EXPECT_EQ(pkg.Run({"--nonsense"}).status, static_cast<int>(ExitStatus::Usage));
+}
+
+bool StartsWith(const std::vector<uint8_t> &bytes, const char *magic, size_t at = 0) {
+    const std::string m(magic);
+    return bytes.size() >= at + m.size() && std::equal(m.begin(), m.end(), bytes.begin() + static_cast<long>(at));
+}
+
+// A PE file: "MZ" at the start and "PE\0\0" where its header points.
+bool IsPortableExecutable(const std::vector<uint8_t> &bytes) {
+    if (!StartsWith(bytes, "MZ") || bytes.size() < 0x40) return false;
+    const size_t pe = bytes[0x3C] | bytes[0x3D] << 8 | bytes[0x3E] << 16 | static_cast<size_t>(bytes[0x3F]) << 24;
+    return pe + 4 <= bytes.size() && bytes[pe] == 'P' && bytes[pe + 1] == 'E' && bytes[pe + 2] == 0 &&
+           bytes[pe + 3] == 0;
+}
+
+// The authoring tool's finishing makes "fix.exe" from the tool folder's
+// windows/ programs (scripts/build-windows.sh put them there); that package
+// patches a copy of the old pictures under Wine.
+TEST(WineRoundTrip, FixDotExePackageRunsOnWindows) {
+    Folders folders;
+    testsupport::TempDir copy;
+    PackageBuilder builder("94", true);
+    package::ContentList sums;
+    WriteJpeg(folders.target + "a.jpg", testsupport::MakePhotoLike(64, 40, 7));
+    const std::vector<uint8_t> old = testsupport::ReadFile(folders.target + "a.jpg");
+    builder.AddEntry("a.jpg", folders.target + "a.jpg", 4, 4, testsupport::MakeSolid(16, 16, 0xFF0000));
+    package::AddContentSum(sums, "a.jpg", *package::Sha256OfFile(folders.target + "a.jpg"));
+    builder.Write(folders.package);
+
+    zelforge::AuthoringVars vars;
+    vars.PackageFolder = folders.package;
+    vars.DistributionPath = folders.package + "fix.exe";
+    vars.ControlList = builder.List();
+    vars.ContentSums = sums;
+    // The data file as recording leaves it: open, every blob written.
+    const std::vector<uint8_t> data = testsupport::ReadFile(folders.package + "zelfin.dat");
+    vars.DataFile = std::make_unique<package::DataFileWriter>(folders.package + "zelfin.dat");
+    ASSERT_TRUE(vars.DataFile->Append(data.data(), data.size()) == package::DataFileWriter::AppendResult::Appended);
+    const std::string toolFolder = kWindowsToolFolder;
+    const auto failed = zelforge::FinishPackage(vars, toolFolder);
+    ASSERT_TRUE(failed.has_value());
+    ASSERT_TRUE(failed->empty());
+
+    EXPECT_TRUE(IsPortableExecutable(testsupport::ReadFile(folders.package + "fix.exe")));
+    EXPECT_TRUE(IsPortableExecutable(testsupport::ReadFile(folders.package + "NVIEWLIB.DLL")));
+    EXPECT_EQ(testsupport::ReadFile(folders.package + "fix.exe"),
+              testsupport::ReadFile(toolFolder + "windows/zelfin.exx"));
+
+    testsupport::WriteFile(copy.path() + "/a.jpg", old);
+    const WineResult result = RunUnderWine(folders.package + "fix.exe", {"--folder", WindowsPath(copy.path())},
+                                           folders.temp.path() + "/wine.log");
+    ASSERT_EQ(result.status, static_cast<int>(ExitStatus::Done)) << result.said;
+    ExpectPatched(copy.path() + "/a.jpg", old, 0xFF0000);
+    EXPECT_EQ(testsupport::ReadFile(copy.path() + "/a.jp~"), old);
 }
 
 }  // namespace
