@@ -145,3 +145,39 @@ wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" -eq 0 ] || { echo "e2e: the program failed ($status)"; cat "$work/app.log"; exit 1; }
 echo "e2e: patched through the real prompt and closed with OK, under Wine"
+
+# A quality line that is no integer, the prompt cancelled: the exception
+# report (stop icon, the message and a full stop, the program's name "Fix" as
+# caption) instead of a silent end, and no result window.
+printf 'title\r\n9x\r\n1\r\nnone\r\nnone\r\nnone\r\n' > "$work/pkg/zelfin.ini"
+: > "$work/pkg/zelfin.dat"
+rm -f "$work/pkg/zelfin.sum"
+"$wine_run" "$work/pkg/fix.exe" >"$work/app.log" 2>&1 &
+app_pid=$!
+prompt=$(wait_for_window "Browse for Folder" 60) || { echo "e2e: no folder prompt (2)"; show_windows; exit 1; }
+report=""
+for attempt in 1 2 3 4 5; do
+  if [ "$(find_window "Browse for Folder")" = "$prompt" ]; then
+    xdotool key --window "$prompt" Escape 2>/dev/null || true
+  fi
+  deadline=$(( $(now) + 5 * attempt ))
+  while [ "$(now)" -le "$deadline" ]; do
+    report=$(find_window "^Fix$")
+    [ -n "$report" ] && break 2
+    app_alive || break 2
+    sleep 0.05
+  done
+done
+[ -n "$report" ] || { echo "e2e: no exception report titled Fix"; show_windows; exit 1; }
+[ -z "$(find_window "完了")" ] && [ -z "$(find_window "ｴﾗｰ")" ] || { echo "e2e: a result window with the report"; exit 1; }
+deadline=$(( $(now) + 30 ))
+while app_alive; do
+  [ "$(now)" -le "$deadline" ] || { echo "e2e: the program did not end after the report"; show_windows; exit 1; }
+  xdotool key --window "$report" Return 2>/dev/null || true
+  for _ in $(seq 20); do app_alive || break; sleep 0.05; done
+done
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || { echo "e2e: the program failed after the report ($status)"; exit 1; }
+echo "e2e: a quality line that is no integer is reported in a box titled Fix"
