@@ -1,26 +1,28 @@
-// Drives the Windows NVIEWLIB.DLL through its six exports the way a program
-// does: bound at run time from this program's own folder, paths as UTF-8.
-// Each row of the table is one part of the load/save contract the Linux
-// build's tests check; the probe prints one line per row and exits non-zero
-// when any row fails. Fixtures are written here, in a scratch folder.
-#include "platform/win32/windows_api.h"
-
+// The load/save contract of NVIEWLIB.DLL as one table, built and run against
+// both builds of the library: this system's (a test of build/) and the
+// Windows one (a Windows program under Wine, a test of build-windows/). The
+// library is bound at run time the way the programs bind it, by full path
+// from one folder (the probe's own, or the one given as the argument); paths
+// are UTF-8. One line per row; the exit status is non-zero when any row
+// fails. Fixtures are written here, in a scratch folder.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "imagelib/library_module.h"
 #include "nviewlib/nviewlib.h"
 #include "platform/file.h"
 #include "platform/path.h"
-#include "platform/win32/wide_path.h"
 
 namespace {
 
 struct Library {
-    HMODULE module = nullptr;
+    void *module = nullptr;
     NViewLibLoadFn load = nullptr;
     NViewLibSaveAsJPGFn save = nullptr;
     NViewLibSetLanguageFn setLanguage = nullptr;
@@ -30,14 +32,13 @@ struct Library {
 };
 
 template <typename Fn>
-Fn Bind(HMODULE module, const char *name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void *>(GetProcAddress(module, name)));
+Fn Bind(void *module, const char *name) {
+    return reinterpret_cast<Fn>(imagelib::FindExport(module, name));
 }
 
-Library BindLibrary() {
+Library BindLibrary(const std::string &folder) {
     Library lib;
-    const std::wstring path = platform::win32::WidePath(platform::ExecutableFolder() + "NVIEWLIB.DLL");
-    lib.module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    lib.module = imagelib::OpenLibraryFile(folder + "NVIEWLIB.DLL");
     if (!lib.module) return lib;
     lib.load = Bind<NViewLibLoadFn>(lib.module, "NViewLibLoad");
     lib.save = Bind<NViewLibSaveAsJPGFn>(lib.module, "NViewLibSaveAsJPG");
@@ -46,6 +47,16 @@ Library BindLibrary() {
     lib.loadJpg = Bind<LoadJPGFn>(lib.module, "Load_JPG");
     lib.loadGif = Bind<LoadGIFFn>(lib.module, "Load_GIF");
     return lib;
+}
+
+// UTF-8 text as a path on either system (MinGW's paths are wide).
+std::filesystem::path PathOf(const std::string &utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Of(const std::filesystem::path &path) {
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
 }
 
 // A bottom-up 24-bit BMP whose pixel (x, y) is Colour(x, y).
@@ -103,19 +114,13 @@ bool SamePixels(HBITMAP bmp, int width, int height, int tolerance) {
     return true;
 }
 
-// Everything in folder other than the names given: a save must leave no
-// temporary file behind.
+// Entries in folder: a save must leave no temporary file behind.
 int CountFiles(const std::string &folder) {
-    WIN32_FIND_DATAW found;
-    const std::wstring pattern = platform::win32::WidePath(folder + "*");
-    HANDLE h = FindFirstFileW(pattern.c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return 0;
+    std::error_code error;
     int n = 0;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") ++n;
-    } while (FindNextFileW(h, &found));
-    FindClose(h);
+    for (auto it = std::filesystem::directory_iterator(PathOf(folder), error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ++n;
     return n;
 }
 
@@ -125,7 +130,7 @@ struct Row {
 };
 
 // The picture is released with free() of the C runtime both sides share
-// (msvcrt.dll: MinGW programs and the DLL link the same one).
+// (on Windows msvcrt.dll: MinGW programs and the DLL link the same one).
 bool LoadsAndFrees(HBITMAP bmp, int w, int h, int tolerance) {
     const bool ok = SamePixels(bmp, w, h, tolerance);
     std::free(bmp);
@@ -206,34 +211,30 @@ const Row kRows[] = {
 };
 
 std::string MakeScratchFolder() {
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-    if (n == 0) return {};
-    std::wstring folder(temp, n);
-    folder += L"nviewlib-probe-" + std::to_wstring(GetCurrentProcessId());
-    if (!CreateDirectoryW(folder.c_str(), nullptr)) return {};
-    return platform::win32::Utf8Path(folder) + "\\";
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) return {};
+    const unsigned start = static_cast<unsigned>(std::rand());
+    for (unsigned k = 0; k < 1000; ++k) {
+        const std::filesystem::path folder = base / ("nviewlib-contract-" + std::to_string(start + k));
+        if (std::filesystem::create_directory(folder, error)) return Utf8Of(folder) + "/";
+    }
+    return {};
 }
 
 void RemoveScratchFolder(const std::string &folder) {
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(platform::win32::WidePath(folder + "*").c_str(), &found);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name != L"." && name != L"..") DeleteFileW((platform::win32::WidePath(folder) + name).c_str());
-        } while (FindNextFileW(h, &found));
-        FindClose(h);
-    }
-    RemoveDirectoryW(platform::win32::WidePath(folder).c_str());
+    std::error_code error;
+    std::filesystem::remove_all(PathOf(folder), error);
 }
 
 }  // namespace
 
-int main() {
-    const Library lib = BindLibrary();
+int main(int argc, char **argv) {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    const std::string folder = argc > 1 ? std::string(argv[1]) + "/" : platform::ExecutableFolder();
+    const Library lib = BindLibrary(folder);
     if (!lib.module) {
-        std::printf("FAIL NVIEWLIB.DLL did not load from the probe's folder\n");
+        std::printf("FAIL NVIEWLIB.DLL did not load from %s\n", folder.c_str());
         return 1;
     }
     const std::string scratch = MakeScratchFolder();
@@ -241,7 +242,6 @@ int main() {
         std::printf("FAIL no scratch folder\n");
         return 1;
     }
-    std::printf("code page %u\n", GetACP());
     int failed = 0;
     for (const Row &row : kRows) {
         const bool ok = row.check(lib, scratch);
