@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine for the tests: one prefix per test run
-# (ZEL_WINEPREFIX, made once by whoever starts the run; about 10 s), no Wine
-# debug chatter, and a UTF-8 locale (Unix names of any script) whose Windows
-# code page is 1252, not 932, so a program
-# that relied on the machine's code page for package names would fail here.
+# (ZEL_WINEPREFIX, which scripts/test.sh makes fresh; without it one under
+# build-windows/), made by the first program run in it (about 15 s), no Wine
+# debug chatter, and a UTF-8 locale (C.UTF-8: Unix names of any script) whose
+# Windows code page is 1252, not 932, so a program that relied on the
+# machine's code page for package names would fail here.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${ZEL_WINEPREFIX:-$root/build-windows/wineprefix}
