@@ -181,3 +181,25 @@ wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" -eq 0 ] || { echo "e2e: the program failed after the report ($status)"; exit 1; }
 echo "e2e: a quality line that is no integer is reported in a box titled Fix"
+
+# No NVIEWLIB.DLL beside the program: the result window "ｴﾗｰ" at once, no
+# prompt; OK ends the program.
+rm -f "$work/pkg/NVIEWLIB.DLL"
+"$wine_run" "$work/pkg/fix.exe" >"$work/app.log" 2>&1 &
+app_pid=$!
+failure=$(wait_for_window "ｴﾗｰ" 60) || { echo "e2e: no error window without the library"; show_windows; exit 1; }
+[ -z "$(find_window "Browse for Folder")" ] || { echo "e2e: a prompt although the library is missing"; exit 1; }
+deadline=$(( $(now) + 30 ))
+while app_alive; do
+  [ "$(now)" -le "$deadline" ] || { echo "e2e: the program did not end on OK (2)"; show_windows; exit 1; }
+  if geometry=$(xdotool getwindowgeometry --shell "$failure" 2>/dev/null); then
+    eval "$geometry"
+    xdotool mousemove $((X + 157)) $((Y + 60)) click 1 2>/dev/null || true
+  fi
+  for _ in $(seq 20); do app_alive || break; sleep 0.05; done
+done
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || { echo "e2e: the program failed without the library ($status)"; exit 1; }
+echo "e2e: without NVIEWLIB.DLL the result window says so and OK ends the program"
