@@ -1,14 +1,13 @@
 #include "gra.h"
 
-#include <dlfcn.h>
-
+#include "imagelib/library_module.h"
 #include "platform/path.h"
 
 namespace {
 
 template <typename Fn>
 Fn Resolve(void *module, const char *name) {
-    return reinterpret_cast<Fn>(dlsym(module, name));
+    return reinterpret_cast<Fn>(imagelib::FindExport(module, name));
 }
 
 }  // namespace
@@ -19,10 +18,9 @@ bool Gra::Load() { return LoadFrom(platform::ExecutableFolder()); }
 
 bool Gra::LoadFrom(const std::string &folder) {
     Unload();
-    // A path with a '/' makes dlopen take exactly this file: a bare name
-    // would search the library path, which a stranger's package must not steer.
-    const std::string path = folder + "NVIEWLIB.DLL";
-    module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Exactly this file: a bare name would search the library path, which a
+    // stranger's package must not steer.
+    module = imagelib::OpenLibraryFile(folder + "NVIEWLIB.DLL");
     if (module == nullptr) return false;
     NViewLibSetLanguage = Resolve<NViewLibSetLanguageFn>(module, "NViewLibSetLanguage");
     NViewLibSetCustomLang = Resolve<NViewLibSetCustomLangFn>(module, "NViewLibSetCustomLang");
@@ -36,7 +34,7 @@ bool Gra::LoadFrom(const std::string &folder) {
 }
 
 void Gra::Unload() {
-    if (module != nullptr) dlclose(module);
+    if (module != nullptr) imagelib::CloseLibraryFile(module);
     module = nullptr;
     NViewLibSetLanguage = nullptr;
     NViewLibSetCustomLang = nullptr;

@@ -30,7 +30,11 @@ public:
     size_t ReadAt(int64_t offset, void *buffer, size_t count);
 
 private:
+#if defined(_WIN32)
+    void *handle_ = nullptr;  // a HANDLE
+#else
     int fd_ = -1;
+#endif
     int64_t size_ = 0;
     int64_t position_ = 0;
     bool failed_ = false;

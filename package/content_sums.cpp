@@ -1,39 +1,14 @@
 #include "content_sums.h"
 
-#include <openssl/evp.h>
-
 #include <memory>
 
 #include "package_files.h"
+#include "sha256.h"
 #include "platform/file.h"
 
 namespace package {
 
 namespace {
-
-struct DigestFree {
-    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
-};
-using Digest = std::unique_ptr<EVP_MD_CTX, DigestFree>;
-
-Digest StartSha256() {
-    Digest context(EVP_MD_CTX_new());
-    if (context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) context.reset();
-    return context;
-}
-
-std::optional<std::string> Finish(EVP_MD_CTX *context) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context, digest, &length) != 1) return std::nullopt;
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text += kHex[digest[i] >> 4];
-        text += kHex[digest[i] & 15];
-    }
-    return text;
-}
 
 bool IsLowerHex(const std::string &text) {
     for (const char c : text)
@@ -46,22 +21,22 @@ bool IsLowerHex(const std::string &text) {
 std::optional<std::string> Sha256OfFile(const std::string &path) {
     platform::File file = platform::File::OpenRead(path);
     if (!file.IsOpen()) return std::nullopt;
-    Digest context = StartSha256();
-    if (!context) return std::nullopt;
+    Sha256 hash;
+    if (hash.Failed()) return std::nullopt;
     std::vector<unsigned char> buffer(1 << 16);
     while (true) {
         const int64_t n = file.Read(buffer.data(), buffer.size());
         if (n < 0) return std::nullopt;
         if (n == 0) break;
-        if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(n)) != 1) return std::nullopt;
+        if (!hash.Update(buffer.data(), static_cast<size_t>(n))) return std::nullopt;
     }
-    return Finish(context.get());
+    return hash.HexDigest();
 }
 
 std::string Sha256OfBytes(const void *bytes, size_t n) {
-    Digest context = StartSha256();
-    if (!context || EVP_DigestUpdate(context.get(), bytes, n) != 1) return std::string();
-    return Finish(context.get()).value_or(std::string());
+    Sha256 hash;
+    if (!hash.Update(bytes, n)) return std::string();
+    return hash.HexDigest().value_or(std::string());
 }
 
 void AddContentSum(ContentList &list, const std::string &name, const std::string &hash) {

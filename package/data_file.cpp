@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -48,14 +47,7 @@ std::optional<std::vector<uint8_t>> DataFileReader::ReadAt(int64_t offset, int32
     if (!file_.IsOpen() || length <= 0 || offset < 0 || offset > size_ || length > size_ - offset)
         return std::nullopt;
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = pread(file_.Descriptor(), bytes.data() + done, bytes.size() - done,
-                                static_cast<off_t>(offset + static_cast<int64_t>(done)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::nullopt;
-        done += static_cast<size_t>(n);
-    }
+    if (file_.ReadAt(offset, bytes.data(), bytes.size()) != static_cast<int64_t>(bytes.size())) return std::nullopt;
     return bytes;
 }
 

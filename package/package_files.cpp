@@ -44,6 +44,11 @@ bool IsSafeEntryName(const std::string &cp932Name) {
             continue;
         }
         if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
+#if defined(_WIN32)
+        // On Windows "C:a.jpg" is relative to another drive's folder and
+        // "a.jpg:x" a hidden stream of a.jpg: neither is a file in the folder.
+        if (c == ':') return false;
+#endif
     }
     return true;
 }

@@ -54,6 +54,7 @@ void AppendEntry(platform::TStringList &list, const EntryRecord &entry);
 
 // A name line the applier may join to the target folder: not empty, not "."
 // or "..", no '/', '\\', control byte or zero byte, and valid code page 932.
+// On Windows no ':' either (another drive's folder, a file's hidden stream).
 [[nodiscard]] bool IsSafeEntryName(const std::string &cp932Name);
 
 }  // namespace package

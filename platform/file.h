@@ -5,7 +5,9 @@
 
 namespace platform {
 
-// A file reached through a POSIX descriptor; closed on destruction.
+// A file reached through a POSIX descriptor (a Windows handle in the Windows
+// build, where paths are UTF-8 and go through the wide-character API);
+// closed on destruction.
 // Open failures give an invalid File (IsOpen() false), never an exception.
 class File {
 public:
@@ -25,8 +27,13 @@ public:
     // symbolic link, already has the name (O_EXCL: for working files).
     [[nodiscard]] static File CreateNew(const std::string &path);
 
+#if defined(_WIN32)
+    [[nodiscard]] bool IsOpen() const { return handle_ != nullptr; }
+    [[nodiscard]] void *Handle() const { return handle_; }  // a HANDLE
+#else
     [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
     [[nodiscard]] int Descriptor() const { return fd_; }
+#endif
 
     // Size in bytes, -1 on failure.
     [[nodiscard]] int64_t Size() const;
@@ -36,6 +43,14 @@ public:
     // past the process's file-size limit (RLIMIT_FSIZE) are refused before any
     // byte is written (errno EFBIG), instead of raising SIGXFSZ.
     [[nodiscard]] bool WriteAll(const void *buffer, size_t n);
+    // Reads up to n bytes at offset, leaving the file position alone (safe
+    // from several threads at once); bytes read, short only at the end of
+    // the file, or -1.
+    [[nodiscard]] int64_t ReadAt(int64_t offset, void *buffer, size_t n) const;
+    // The permission bits (mode & 07777), -1 on failure. Windows files have
+    // none: 0644 there, and setting them succeeds doing nothing.
+    [[nodiscard]] int PermissionBits() const;
+    [[nodiscard]] bool SetPermissionBits(int mode);
     [[nodiscard]] bool Truncate(int64_t size);
     [[nodiscard]] int64_t Seek(int64_t offset, int whence);
     [[nodiscard]] bool Sync();
@@ -45,8 +60,13 @@ public:
 private:
     friend struct FreshFile CreateFreshFile(const std::string &, const std::string &, const std::string &,
                                             unsigned);
+#if defined(_WIN32)
+    explicit File(void *handle) : handle_(handle) {}
+    void *handle_ = nullptr;
+#else
     explicit File(int fd) : fd_(fd) {}
     int fd_ = -1;
+#endif
 };
 
 [[nodiscard]] bool FileExists(const std::string &path);      // anything, a dangling link included

@@ -14,6 +14,8 @@ fi
 # Installs what is missing, configures once and builds everything, the
 # sample maker (a test tool) included.
 "$root/scripts/build.sh"
+# The Windows applier and library, for packages named "*.exe".
+"$root/scripts/build-windows.sh"
 
 if [ ! -d "$sample" ]; then
   "$build/tools/zelforge_make_sample" "$sample"

@@ -11,6 +11,9 @@ packages=(
   libgtest-dev
   fonts-ipaexfont-gothic
   xvfb xdotool xauth
+  g++-mingw-w64-x86-64-posix nasm libz-mingw-w64-dev
+  wine wine64
+  dpkg-dev debian-archive-keyring
 )
 
 missing=()

@@ -1,7 +1,5 @@
 #include "new_picture.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -17,17 +15,18 @@ namespace {
 // The whole of a regular file, and its permission bits.
 struct OldFile {
     std::vector<uint8_t> bytes;
-    mode_t mode = 0644;
+    int mode = 0644;
 };
 
 std::optional<OldFile> ReadOldFile(const std::string &path) {
     platform::File file = platform::File::OpenRead(path);
     if (!file.IsOpen()) return std::nullopt;
-    struct stat st;
-    if (fstat(file.Descriptor(), &st) != 0 || st.st_size < 0) return std::nullopt;
+    const int64_t size = file.Size();
+    const int mode = file.PermissionBits();
+    if (size < 0 || mode < 0) return std::nullopt;
     OldFile old;
-    old.mode = st.st_mode & 07777;
-    old.bytes.resize(static_cast<size_t>(st.st_size));
+    old.mode = mode;
+    old.bytes.resize(static_cast<size_t>(size));
     if (file.Read(old.bytes.data(), old.bytes.size()) != static_cast<int64_t>(old.bytes.size())) return std::nullopt;
     return old;
 }
@@ -39,7 +38,7 @@ std::string WriteCopy(TargetFolder &folder, const char *stem, const OldFile &old
     if (!fresh.file.IsOpen()) return std::string();
     const std::string name = platform::ExtractFileName(fresh.path);
     folder.AddScratch(name);
-    const bool written = fchmod(fresh.file.Descriptor(), old.mode) == 0 &&
+    const bool written = fresh.file.SetPermissionBits(old.mode) &&
                          fresh.file.WriteAll(old.bytes.data(), old.bytes.size()) && fresh.file.Close();
     return written ? name : std::string();
 }

@@ -16,7 +16,11 @@ public:
     TargetFolder(const TargetFolder &) = delete;
     TargetFolder &operator=(const TargetFolder &) = delete;
 
+#if defined(_WIN32)
+    [[nodiscard]] bool IsOpen() const { return open_; }
+#else
     [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
+#endif
     [[nodiscard]] const std::string &Path() const { return path_; }
 
     // Names are plain file names inside the folder.
@@ -35,7 +39,13 @@ public:
 
 private:
     std::string path_;
+#if defined(_WIN32)
+    // Windows renames by path; a folder in use by the pass cannot be moved
+    // away there while files inside it are open.
+    bool open_ = false;
+#else
     int fd_ = -1;
+#endif
     std::mutex scratchLock_;
     std::vector<std::string> scratch_;
 };

@@ -339,9 +339,13 @@ void TForm1::Finish1Click() {
         if (!failedCopies) return;
         // Not waited for: the message below shows while the folder opens.
         dialogs_.OpenFolder(QFile::decodeName(QByteArray::fromStdString(vars_.PackageFolder)));
+        const std::string distributionName = platform::ExtractFileName(vars_.DistributionPath);
         if (failedCopies->empty())
-            dialogs_.MessageBox(this, Utf8(CompletionText(platform::ExtractFileName(vars_.DistributionPath))),
-                                Utf8(texts::kDoneCaption), platform::kMbOkInformation);
+            dialogs_.MessageBox(
+                this,
+                Utf8(CompletionText(distributionName,
+                                    ApplierSourceFor(distributionName, toolFolder_).windowsMissing)),
+                Utf8(texts::kDoneCaption), platform::kMbOkInformation);
         else
             ShowError(Utf8(CopyFailureText(*failedCopies)));
         close();

@@ -12,8 +12,20 @@ struct FailedCopy {
     std::string to;
 };
 
+// Where the applier template and the library of a package come from. A
+// distribution file whose name ends in ".exe" (any case) is for Windows
+// recipients: the Windows applier and NVIEWLIB.DLL from toolFolder +
+// "windows/", when the Windows build has put them there. Any other name, and
+// ".exe" without a Windows build (windowsMissing: the author is told), takes
+// the tool folder's own.
+struct ApplierSource {
+    std::string folder;  // '/'-terminated
+    bool windowsMissing = false;
+};
+[[nodiscard]] ApplierSource ApplierSourceFor(const std::string &distributionName, const std::string &toolFolder);
+
 // Finishing a package the author confirmed, with the applier template
-// "zelfin.exx" and "NVIEWLIB.DLL" taken from toolFolder ('/'-terminated).
+// "zelfin.exx" and "NVIEWLIB.DLL" taken from ApplierSourceFor's folder.
 //
 // The control list is saved as "zelfin.ini" first, then the content list
 // (ContentSums) as "zelfin.sum": when either fails the platform's
@@ -28,9 +40,11 @@ struct FailedCopy {
 [[nodiscard]] std::optional<std::vector<FailedCopy>> FinishPackage(AuthoringVars &vars,
                                                                    const std::string &toolFolder);
 
-// The completion message: the four files to distribute, one a line.
-// distributionName is the distribution file's name without its folder.
-[[nodiscard]] std::string CompletionText(const std::string &distributionName);
+// The completion message: the files to distribute, one a line.
+// distributionName is the distribution file's name without its folder. With
+// windowsMissing, a last line says the package got this system's applier
+// although its name is for Windows.
+[[nodiscard]] std::string CompletionText(const std::string &distributionName, bool windowsMissing = false);
 
 // The message instead of the completion one when copies failed.
 [[nodiscard]] std::string CopyFailureText(const std::vector<FailedCopy> &failed);

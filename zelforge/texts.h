@@ -77,6 +77,11 @@ inline constexpr const char *kConfirmCancel = "ｷｬﾝｾﾙして終了?";
 inline constexpr const char *kDoneCaption = "完了";
 inline constexpr const char *kListBullet = "・";
 inline constexpr const char *kCompletionLastLine = "をまとめて圧縮して配布します";
+// After the completion text when a ".exe" package got this system's applier:
+// the Windows programs were never built here.
+inline constexpr const char *kNoWindowsApplier =
+    "Windows 用の適用ﾌﾟﾛｸﾞﾗﾑがないため、この環境用のものを入れました。"
+    "Windows では動きません (scripts/build-windows.sh で作れます)。";
 // Around the copies that failed, one "from → to" a line.
 inline constexpr const char *kCopyFailedHead = "次のﾌｧｲﾙをｺﾋﾟｰできませんでした:";
 inline constexpr const char *kCopyFailedTail =

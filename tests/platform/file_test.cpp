@@ -50,6 +50,66 @@ TEST(File, ReadStopsAtTheEnd) {
     EXPECT_EQ(std::string(buffer, 2), "bc");
 }
 
+struct ReadAtCase {
+    const char *label;
+    int64_t offset;
+    size_t count;
+    int64_t read;          // what ReadAt returns
+    const char *expected;  // the bytes read
+};
+
+void PrintTo(const ReadAtCase &c, std::ostream *os) { *os << c.label; }
+
+const ReadAtCase kReadAts[] = {
+    {"FromTheStart", 0, 3, 3, "abc"},
+    {"InTheMiddle", 2, 3, 3, "cde"},
+    {"ShortAtTheEnd", 4, 10, 2, "ef"},
+    {"AtTheEnd", 6, 4, 0, ""},
+    {"PastTheEnd", 100, 4, 0, ""},
+    {"NegativeOffset", -1, 4, -1, ""},
+    {"Nothing", 3, 0, 0, ""},
+};
+
+class FileReadAt : public ::testing::TestWithParam<ReadAtCase> {};
+
+// Positioned reads leave the sequential position alone: several threads
+// read the data file this way at once.
+TEST_P(FileReadAt, ReadsWhereAskedAndKeepsThePosition) {
+    const ReadAtCase &c = GetParam();
+    TempDir folder;
+    testsupport::WriteFile(folder.File("f"), "abcdef");
+    File f = File::OpenRead(folder.File("f"));
+    ASSERT_TRUE(f.IsOpen());
+    char first = 0;
+    ASSERT_EQ(f.Read(&first, 1), 1);
+    char buffer[16] = {};
+    EXPECT_EQ(f.ReadAt(c.offset, buffer, c.count), c.read);
+    EXPECT_EQ(std::string(buffer, c.read > 0 ? static_cast<size_t>(c.read) : 0), c.expected);
+    char next = 0;
+    EXPECT_EQ(f.Read(&next, 1), 1);
+    EXPECT_EQ(next, 'b');
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileReadAt, ::testing::ValuesIn(kReadAts),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST(File, ReadAtOnAClosedFileFails) {
+    const File closed;
+    char buffer[4];
+    EXPECT_EQ(closed.ReadAt(0, buffer, 4), -1);
+}
+
+TEST(File, PermissionBitsReadAndSet) {
+    TempDir folder;
+    File f = File::Create(folder.File("f"));
+    ASSERT_TRUE(f.IsOpen());
+    ASSERT_TRUE(f.SetPermissionBits(0751));
+    EXPECT_EQ(f.PermissionBits(), 0751);
+    EXPECT_EQ(ModeOf(folder.File("f")), 0751u);
+    const File closed;
+    EXPECT_EQ(closed.PermissionBits(), -1);
+}
+
 TEST(File, CreateEmptiesAndCreateNewNeverReplaces) {
     TempDir folder;
     const std::string path = folder.File("f");

@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(s.dialogs.messages.size(), 2u);
         QVERIFY(ExpectQuestion(s.dialogs.messages[0], kFinishQuestion, 33));
         QCOMPARE(s.dialogs.messages[1].text,
-                 QStringLiteral("・patch.exe\n・zelfin.dat\n・zelfin.ini\n・zelfin.sum\n・NVIEWLIB.DLL\nをまとめて圧縮して配布します"));
+                 QStringLiteral("・patch\n・zelfin.dat\n・zelfin.ini\n・zelfin.sum\n・NVIEWLIB.DLL\nをまとめて圧縮して配布します"));
         QCOMPARE(s.dialogs.messages[1].caption, QStringLiteral("完了"));
         QCOMPARE(s.dialogs.messages[1].flags, 64);
         QCOMPARE(s.dialogs.openedFolders, QStringList{QString::fromStdString(s.package)});
@@ -103,9 +103,9 @@ private slots:
         QVERIFY(folderOpenedBeforeMessage);
 
         QCOMPARE(s.PackageNames(),
-                 (std::vector<std::string>{"NVIEWLIB.DLL", "patch.exe", "zelfin.dat", "zelfin.ini", "zelfin.sum"}));
-        QVERIFY(FileBytes(s.PackageFile("patch.exe")) == FileBytes(Dist("zelfin.exx")));
-        QVERIFY(Executable(s.PackageFile("patch.exe")));
+                 (std::vector<std::string>{"NVIEWLIB.DLL", "patch", "zelfin.dat", "zelfin.ini", "zelfin.sum"}));
+        QVERIFY(FileBytes(s.PackageFile("patch")) == FileBytes(Dist("zelfin.exx")));
+        QVERIFY(Executable(s.PackageFile("patch")));
         QVERIFY(FileBytes(s.PackageFile("NVIEWLIB.DLL")) == FileBytes(Dist("NVIEWLIB.DLL")));
         QVERIFY(FileBytes(s.PackageFile("zelfin.dat")) == data);
         QCOMPARE(FileBytes(s.PackageFile("zelfin.ini")), listText);
@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(s.dialogs.messages.size(), 2u);
         QCOMPARE(FileBytes(s.PackageFile("zelfin.ini")), DefaultHeaderText());
         QCOMPARE(FileBytes(s.PackageFile("zelfin.dat")), std::string());
-        QVERIFY(FileBytes(s.PackageFile("patch.exe")) == FileBytes(Dist("zelfin.exx")));
+        QVERIFY(FileBytes(s.PackageFile("patch")) == FileBytes(Dist("zelfin.exx")));
         QVERIFY(testsupport::FileExists(s.PackageFile("NVIEWLIB.DLL")));
         QVERIFY(!s.form1->isVisible());
     }
@@ -165,7 +165,7 @@ private slots:
         ToolFolder tool = failure == CopyFailure::NoApplierBesideTheTool ? ToolFolder{"NVIEWLIB.DLL"}
                                                                          : ToolFolder{"NVIEWLIB.DLL", "zelfin.exx"};
         const std::string exeName =
-            failure == CopyFailure::DistributionFileNamedLikeTheDataFile ? "zelfin.dat" : "patch.exe";
+            failure == CopyFailure::DistributionFileNamedLikeTheDataFile ? "zelfin.dat" : "patch";
         AuthoringScene s(tool.Path(), exeName);
         QVERIFY(RecordOne(s, "old.jpg", 5));
         const std::string data = FileBytes(s.PackageFile("zelfin.dat"));
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(s.dialogs.messages[1].caption, platform::ApplicationTitle(QCoreApplication::applicationFilePath()));
         QCOMPARE(s.dialogs.messages[1].flags, 16);
         QVERIFY(s.dialogs.openedFolders.isEmpty());
-        QVERIFY(!testsupport::FileExists(s.PackageFile("patch.exe")));
+        QVERIFY(!testsupport::FileExists(s.PackageFile("patch")));
         QVERIFY(!s.vars.PackageFinished);
         QVERIFY(s.form1->isVisible());
 

@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(s.dialogs.messages.back().caption, QStringLiteral("完了"));
 
         // The distribution file is the applier itself, ready to run.
-        const std::string distribution = s.PackageFile("patch.exe");
+        const std::string distribution = s.PackageFile("patch");
         QVERIFY(FileBytes(distribution) == FileBytes(testsupport::DistDir() + "/zelfin.exx"));
         struct stat st{};
         QCOMPARE(::stat(distribution.c_str(), &st), 0);

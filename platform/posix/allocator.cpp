@@ -1,4 +1,4 @@
-#include "allocator.h"
+#include "platform/allocator.h"
 
 #include <malloc.h>
 

@@ -1,4 +1,4 @@
-#include "cp932.h"
+#include "platform/cp932.h"
 
 #include <cerrno>
 #include <iconv.h>
@@ -95,18 +95,6 @@ std::string Cp932ToUtf8ForDisplay(std::string_view cp932) {
         cp932.remove_prefix(1);
     }
     return out;
-}
-
-bool Cp932EndsWithSingleByte(std::string_view cp932, char sep) {
-    // Trail bytes overlap ASCII (表 is 0x95 0x5C), so the character boundaries
-    // can only be found walking from the start.
-    bool lastIsSingle = false;
-    for (size_t i = 0; i < cp932.size();) {
-        const bool pair = IsCp932LeadByte(static_cast<unsigned char>(cp932[i])) && i + 1 < cp932.size();
-        lastIsSingle = !pair;
-        i += pair ? 2 : 1;
-    }
-    return lastIsSingle && cp932.back() == sep;
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "file.h"
+#include "platform/file.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "path.h"
+#include "platform/path.h"
 
 namespace platform {
 
@@ -106,6 +106,28 @@ bool File::WriteAll(const void *buffer, size_t n) {
     }
     return true;
 }
+
+int64_t File::ReadAt(int64_t offset, void *buffer, size_t n) const {
+    if (fd_ < 0 || offset < 0) return -1;
+    auto *out = static_cast<char *>(buffer);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t r = pread(fd_, out + done, n - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        if (r == 0) break;
+        done += static_cast<size_t>(r);
+    }
+    return static_cast<int64_t>(done);
+}
+
+int File::PermissionBits() const {
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0) return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
+
+bool File::SetPermissionBits(int mode) { return fd_ >= 0 && fchmod(fd_, static_cast<mode_t>(mode & 07777)) == 0; }
 
 bool File::Truncate(int64_t size) { return fd_ >= 0 && ftruncate(fd_, size) == 0; }
 

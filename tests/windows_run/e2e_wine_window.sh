@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# The Windows applier as a recipient runs it, under Wine on a virtual display:
+# a renamed copy ("fix.exe") beside its package, the real folder prompt, the
+# result window read by its caption "完了" and closed with a click on OK.
+#   e2e_wine_window.sh WINDOWS_DIST_DIR MAKE_PACKAGE_PROGRAM WINE_RUN
+#
+# The prompt, as designed, has no field to type into (file-system folders
+# only, browsing from the desktop): the old pictures lie in the desktop
+# folder of the Wine prefix, which the prompt opens on, and Return accepts it.
+# The run has a Wine prefix of its own (about 15 s to make): a prefix's
+# windows all go to the display of the first program that drew in it, and
+# other tests use the shared one without any display.
+#
+# Every step waits for the state the next one needs, up to a deadline, never
+# for a fixed time; a look that races a closing window (an X error) counts as
+# nothing found yet and is repeated.
+set -euo pipefail
+dist=$1
+make_package=$2
+wine_run=$3
+
+for tool in Xvfb xdotool wine; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+export ZEL_WINEPREFIX=$work/prefix
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  WINEPREFIX=$ZEL_WINEPREFIX wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+now() { echo "$SECONDS"; }
+find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true; }
+app_alive() { [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; }
+wait_for_window() {
+  local name=$1 deadline=$(( $(now) + $2 )) id=""
+  while [ "$(now)" -le "$deadline" ]; do
+    id=$(find_window "$name")
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    app_alive || return 1
+    sleep 0.05
+  done
+  return 1
+}
+show_windows() {
+  echo "e2e: windows now:"
+  xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null || true
+  echo "e2e: the program's output:"
+  cat "$work/app.log"
+}
+
+
+mkdir -p "$work/pkg"
+cp "$dist/zelfin.exe" "$work/pkg/fix.exe"
+cp "$dist/NVIEWLIB.DLL" "$work/pkg/"
+
+# A display of our own: Xvfb's lock file settles who gets a number,
+# -displayfd says when it accepts connections, -noreset keeps it from
+# resetting between the short-lived xdotool clients.
+start_display() {
+  local n=$1 deadline
+  : > "$work/display"
+  exec 3> "$work/display"
+  Xvfb ":$n" -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  deadline=$(( $(now) + 20 ))
+  until grep -q '^[0-9]' "$work/display" 2>/dev/null; do
+    kill -0 "$xvfb_pid" 2>/dev/null || { xvfb_pid=""; return 1; }
+    [ "$(now)" -le "$deadline" ] || { kill "$xvfb_pid" 2>/dev/null; xvfb_pid=""; return 1; }
+    sleep 0.05
+  done
+  if DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1 && kill -0 "$xvfb_pid" 2>/dev/null; then return 0; fi
+  kill "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+  return 1
+}
+first=$(( 600 + RANDOM % 300 ))
+display=""
+for n in $(seq "$first" $(( first + 40 ))); do
+  [ -e "/tmp/.X$n-lock" ] && continue
+  if start_display "$n"; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "e2e: no display could be started"; exit 1; }
+export DISPLAY=$display
+
+# The prefix, made on this display, then its desktop folder: where the prompt
+# starts (wine-run.sh links it to a home folder beside the prefix).
+"$wine_run" "$dist/zelfin.exe" --help >/dev/null
+desktop=$(readlink -f "$ZEL_WINEPREFIX/drive_c/users/$(id -un)/Desktop")
+case $desktop in "$work"/*) ;; *) echo "e2e: the desktop folder $desktop is not the run's own"; exit 1 ;; esac
+"$make_package" "$work/pkg/" "$desktop/"
+before=$(sha256sum "$desktop/a.jpg" | cut -d' ' -f1)
+
+"$wine_run" "$work/pkg/fix.exe" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+prompt=$(wait_for_window "Browse for Folder" 60) || { echo "e2e: no folder prompt"; show_windows; exit 1; }
+
+# Return accepts the folder the prompt opened on, the desktop. Repeated while
+# the prompt is still there without a result (a key sent before the dialog
+# took input is lost).
+result=""
+for attempt in 1 2 3 4 5; do
+  if [ "$(find_window "Browse for Folder")" = "$prompt" ]; then
+    xdotool key --window "$prompt" Return 2>/dev/null || true
+  fi
+  deadline=$(( $(now) + 5 * attempt ))
+  while [ "$(now)" -le "$deadline" ]; do
+    result=$(find_window "完了")
+    [ -n "$result" ] && break 2
+    app_alive || break 2
+    sleep 0.05
+  done
+done
+[ -n "$result" ] || { echo "e2e: no success window"; show_windows; exit 1; }
+
+# The window's client area is 209 x 88.
+eval "$(xdotool getwindowgeometry --shell "$result")"
+[ "$WIDTH" = 209 ] && [ "$HEIGHT" = 88 ] || { echo "e2e: result window is ${WIDTH}x${HEIGHT}"; exit 1; }
+
+after=$(sha256sum "$desktop/a.jpg" | cut -d' ' -f1)
+[ "$before" != "$after" ] || { echo "e2e: the target was not patched"; exit 1; }
+[ "$(sha256sum "$desktop/a.jp~" | cut -d' ' -f1)" = "$before" ] || { echo "e2e: no backup of the old file"; exit 1; }
+
+# OK ends the program: a click on the button at (120, 48), 75 x 25, repeated
+# while the window stays and the program runs.
+deadline=$(( $(now) + 30 ))
+while app_alive; do
+  [ "$(now)" -le "$deadline" ] || { echo "e2e: the program did not end on OK"; show_windows; exit 1; }
+  if geometry=$(xdotool getwindowgeometry --shell "$result" 2>/dev/null); then
+    eval "$geometry"
+    xdotool mousemove $((X + 157)) $((Y + 60)) click 1 2>/dev/null || true
+  fi
+  for _ in $(seq 20); do app_alive || break; sleep 0.05; done
+done
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || { echo "e2e: the program failed ($status)"; cat "$work/app.log"; exit 1; }
+echo "e2e: patched through the real prompt and closed with OK, under Wine"
+
+# A quality line that is no integer, the prompt cancelled: the exception
+# report (stop icon, the message and a full stop, the program's name "Fix" as
+# caption) instead of a silent end, and no result window.
+printf 'title\r\n9x\r\n1\r\nnone\r\nnone\r\nnone\r\n' > "$work/pkg/zelfin.ini"
+: > "$work/pkg/zelfin.dat"
+rm -f "$work/pkg/zelfin.sum"
+"$wine_run" "$work/pkg/fix.exe" >"$work/app.log" 2>&1 &
+app_pid=$!
+prompt=$(wait_for_window "Browse for Folder" 60) || { echo "e2e: no folder prompt (2)"; show_windows; exit 1; }
+report=""
+for attempt in 1 2 3 4 5; do
+  if [ "$(find_window "Browse for Folder")" = "$prompt" ]; then
+    xdotool key --window "$prompt" Escape 2>/dev/null || true
+  fi
+  deadline=$(( $(now) + 5 * attempt ))
+  while [ "$(now)" -le "$deadline" ]; do
+    report=$(find_window "^Fix$")
+    [ -n "$report" ] && break 2
+    app_alive || break 2
+    sleep 0.05
+  done
+done
+[ -n "$report" ] || { echo "e2e: no exception report titled Fix"; show_windows; exit 1; }
+[ -z "$(find_window "完了")" ] && [ -z "$(find_window "ｴﾗｰ")" ] || { echo "e2e: a result window with the report"; exit 1; }
+deadline=$(( $(now) + 30 ))
+while app_alive; do
+  [ "$(now)" -le "$deadline" ] || { echo "e2e: the program did not end after the report"; show_windows; exit 1; }
+  xdotool key --window "$report" Return 2>/dev/null || true
+  for _ in $(seq 20); do app_alive || break; sleep 0.05; done
+done
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || { echo "e2e: the program failed after the report ($status)"; exit 1; }
+echo "e2e: a quality line that is no integer is reported in a box titled Fix"
+
+# No NVIEWLIB.DLL beside the program: the result window "ｴﾗｰ" at once, no
+# prompt; OK ends the program.
+rm -f "$work/pkg/NVIEWLIB.DLL"
+"$wine_run" "$work/pkg/fix.exe" >"$work/app.log" 2>&1 &
+app_pid=$!
+failure=$(wait_for_window "ｴﾗｰ" 60) || { echo "e2e: no error window without the library"; show_windows; exit 1; }
+[ -z "$(find_window "Browse for Folder")" ] || { echo "e2e: a prompt although the library is missing"; exit 1; }
+deadline=$(( $(now) + 30 ))
+while app_alive; do
+  [ "$(now)" -le "$deadline" ] || { echo "e2e: the program did not end on OK (2)"; show_windows; exit 1; }
+  if geometry=$(xdotool getwindowgeometry --shell "$failure" 2>/dev/null); then
+    eval "$geometry"
+    xdotool mousemove $((X + 157)) $((Y + 60)) click 1 2>/dev/null || true
+  fi
+  for _ in $(seq 20); do app_alive || break; sleep 0.05; done
+done
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || { echo "e2e: the program failed without the library ($status)"; exit 1; }
+echo "e2e: without NVIEWLIB.DLL the result window says so and OK ends the program"

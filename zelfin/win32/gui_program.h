@@ -1,0 +1,22 @@
+#pragma once
+#include "platform/win32/windows_api.h"
+
+#include <string>
+
+#include "imagelib/gra.h"
+
+namespace zelfin::win32 {
+
+// The window program in plain Win32: the hidden result window owns the
+// folder prompt (titled with header line 0), the run is prepared, verified
+// and applied, and the 209 x 88 result window shows "完了" or "ｴﾗｰ" with the
+// outcome until OK. A platform failure out of the run (an unreadable control
+// list, a missing header line, a line that is not an integer) is shown in the
+// exception report instead, and the program ends. Returns the exit code (0).
+int RunWindowProgram(HINSTANCE instance, Gra &gra, const std::string &programFolder);
+
+// The application title of an executable path: its file name, cut at the
+// first '.', every character after the first in lower case.
+[[nodiscard]] std::wstring ApplicationTitle(const std::wstring &executablePath);
+
+}  // namespace zelfin::win32
