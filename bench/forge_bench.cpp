@@ -95,7 +95,7 @@ void BatchAgainstDecoding(const Gra &gra, int pairs, int width, int height, int 
         all.push_back(files.oldPath);
         all.push_back(files.newPath);
     }
-    const auto options = zelforge::ParseBatchOptions({"--auto", oldFolder, newFolder, pkg + "/patch.exe"});
+    const auto options = zelforge::ParseBatchOptions({"--auto", oldFolder, newFolder, pkg + "/patch"});
     const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     double decode = 1e9, batch = 1e9;
     for (int r = 0; r < rounds; ++r) {

@@ -72,4 +72,14 @@ bool FileExists(const std::string &path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+std::string ReadAndClose(std::FILE *stream) {
+    std::rewind(stream);
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, n);
+    std::fclose(stream);
+    return text;
+}
+
 }  // namespace testsupport

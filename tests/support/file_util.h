@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,7 @@ namespace testsupport {
 void WriteFile(const std::string &path, const std::vector<uint8_t> &bytes);
 void WriteFile(const std::string &path, const std::string &bytes);
 [[nodiscard]] bool FileExists(const std::string &path);
+// Everything written to a temporary stream (tmpfile()) so far; closes it.
+[[nodiscard]] std::string ReadAndClose(std::FILE *stream);
 
 }  // namespace testsupport

@@ -26,16 +26,6 @@ struct Printed {
     std::string out, err;
 };
 
-std::string Contents(std::FILE *file) {
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    std::fclose(file);
-    return text;
-}
-
 // A package of two files beside a program folder, backups on.
 struct CommandLineRun {
     Folders folders;
@@ -66,8 +56,8 @@ struct CommandLineRun {
         Gra gra;
         Printed printed;
         printed.status = zelfin::RunCommandLine(args, gra, folders.package, out, err, cancel);
-        printed.out = Contents(out);
-        printed.err = Contents(err);
+        printed.out = testsupport::ReadAndClose(out);
+        printed.err = testsupport::ReadAndClose(err);
         return printed;
     }
     std::vector<std::string> Apply() const { return {"--folder", folders.target}; }

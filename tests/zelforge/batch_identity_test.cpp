@@ -15,17 +15,11 @@
 #include "zelforge/change_detection.h"
 
 using forge_test::AuthoringScene;
+using forge_test::ImageOf;
 using testsupport::Picture;
 using testsupport::Rgb;
 
 namespace {
-
-QImage ImageOf(const Picture &picture) {
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) image.setPixel(x, y, 0xFF000000u | picture.at(x, y));
-    return image;
-}
 
 struct Correction {
     std::string name;
@@ -87,7 +81,7 @@ private slots:
         // (the scene's old pictures without a corrected one are skipped).
         testsupport::TempDir batchPackage;
         const auto options = zelforge::ParseBatchOptions(
-            {"--auto", s.work.path(), corrected.path(), batchPackage.File("patch.exe")});
+            {"--auto", s.work.path(), corrected.path(), batchPackage.File("patch")});
         QVERIFY(options.has_value());
         zelforge::BatchIo io;
         io.out = std::tmpfile();
@@ -97,7 +91,7 @@ private slots:
         std::fclose(io.out);
         std::fclose(io.err);
 
-        for (const char *member : {"zelfin.dat", "zelfin.ini", "zelfin.sum", "NVIEWLIB.DLL", "patch.exe"}) {
+        for (const char *member : {"zelfin.dat", "zelfin.ini", "zelfin.sum", "NVIEWLIB.DLL", "patch"}) {
             qInfo("%s", member);
             QVERIFY(testsupport::ReadFile(s.PackageFile(member)) == testsupport::ReadFile(batchPackage.File(member)));
         }

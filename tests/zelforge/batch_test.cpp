@@ -42,16 +42,6 @@ struct Captured {
     std::string err;
 };
 
-std::string ReadAll(std::FILE *file) {
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    std::fclose(file);
-    return text;
-}
-
 Captured RunCommand(const std::vector<std::string> &args) {
     Captured c;
     std::FILE *out = std::tmpfile();
@@ -61,13 +51,13 @@ Captured RunCommand(const std::vector<std::string> &args) {
     io.err = err;
     Gra gra;
     c.status = zelforge::RunBatchCommand(args, gra, ToolFolder(), io);
-    c.out = ReadAll(out);
-    c.err = ReadAll(err);
+    c.out = testsupport::ReadAndClose(out);
+    c.err = testsupport::ReadAndClose(err);
     return c;
 }
 
 std::vector<std::string> Args(const BatchFolders &f, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"--auto", f.oldFolder, f.newFolder, f.package + "patch.exe"};
+    std::vector<std::string> args{"--auto", f.oldFolder, f.newFolder, f.package + "patch"};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
 }
@@ -105,7 +95,7 @@ int RunProgramWithoutDisplay(const std::vector<std::string> &args, const std::st
     return RunWithoutDisplay(testsupport::DistDir() + "/zelforge", args, errPath);
 }
 
-const std::vector<std::string> kMembers{"NVIEWLIB.DLL", "patch.exe", "zelfin.dat", "zelfin.ini", "zelfin.sum"};
+const std::vector<std::string> kMembers{"NVIEWLIB.DLL", "patch", "zelfin.dat", "zelfin.ini", "zelfin.sum"};
 
 TEST(BatchCommand, MakesThePackageAndReportsWhatItSkipped) {
     BatchFolders f;
@@ -185,12 +175,12 @@ const ExitCase kExitCases[] = {
     {"NothingChanged", NothingChanged, [](const BatchFolders &f) { return Args(f); }, 1, true},
     {"NoOldFolder", Usual,
      [](const BatchFolders &f) {
-         return std::vector<std::string>{"--auto", f.oldFolder + "x", f.newFolder, f.package + "p.exe"};
+         return std::vector<std::string>{"--auto", f.oldFolder + "x", f.newFolder, f.package + "p"};
      },
      2, true},
     {"PackageFolderMissing", Usual,
      [](const BatchFolders &f) {
-         return std::vector<std::string>{"--auto", f.oldFolder, f.newFolder, f.package + "no/p.exe"};
+         return std::vector<std::string>{"--auto", f.oldFolder, f.newFolder, f.package + "no/p"};
      },
      2, true},
     {"NoArguments", Usual, [](const BatchFolders &) { return std::vector<std::string>{"--auto"}; }, 64, true},
@@ -235,7 +225,7 @@ TEST(BatchCommand, FailureAtFinishingLeavesNothingBehind) {
     zelforge::BatchIo io;
     io.err = std::tmpfile();
     const BatchExit status = zelforge::RunBatch(*options, gra, tools.path() + "/", "/", 2, io);
-    EXPECT_EQ(status, BatchExit::Failed) << ReadAll(io.err);
+    EXPECT_EQ(status, BatchExit::Failed) << testsupport::ReadAndClose(io.err);
     EXPECT_TRUE(Names(f.package).empty());
 }
 
@@ -249,7 +239,7 @@ TEST(BatchCommand, SameBytesWithOneWorkerAndWithSeveral) {
         const std::string folder = f.root.File("pkg" + std::to_string(workers));
         mkdir(folder.c_str(), 0755);
         auto options = zelforge::ParseBatchOptions(
-            {"--auto", f.oldFolder, f.newFolder, folder + "/patch.exe", "--block-jpeg", "90"});
+            {"--auto", f.oldFolder, f.newFolder, folder + "/patch", "--block-jpeg", "90"});
         ASSERT_TRUE(options);
         zelforge::BatchIo io;
         io.out = std::tmpfile();
@@ -278,7 +268,7 @@ TEST(BatchCommand, AppliedPackageGivesEveryCorrectedPicture) {
     for (const std::string &name : Names(f.oldFolder))
         testsupport::WriteFile(target.File(name), testsupport::ReadFile(f.oldFolder + "/" + name));
     const std::string errPath = f.root.File("applier.txt");
-    ASSERT_EQ(RunWithoutDisplay(f.package + "patch.exe", {"--folder", target.path()}, errPath), 0)
+    ASSERT_EQ(RunWithoutDisplay(f.package + "patch", {"--folder", target.path()}, errPath), 0)
         << testsupport::ReadFile(errPath).size();
 
     for (size_t i = 0; i < set.changedNames.size(); ++i) {

@@ -16,18 +16,12 @@
 #include "tests/zelforge/detection_pictures.h"
 
 using forge_test::AuthoringScene;
+using forge_test::ImageOf;
 using testsupport::Picture;
 using testsupport::Rgb;
 using zelforge::ChangeRect;
 
 namespace {
-
-QImage ImageOf(const Picture &picture) {
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) image.setPixel(x, y, 0xFF000000u | picture.at(x, y));
-    return image;
-}
 
 // An old JPEG "d.jpg" in the scene's folder; its pixels as the library decodes them.
 Picture AddOld(AuthoringScene &s) {

@@ -26,12 +26,15 @@ void WriteJpeg(const std::string &path, int width, int height, uint32_t seed) {
                                                          testsupport::Subsampling::k420));
 }
 
-QImage PhotoImage(int width, int height, uint32_t seed) {
-    const testsupport::Picture picture = testsupport::MakePhotoLike(width, height, seed);
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.setPixel(x, y, 0xFF000000u | picture.at(x, y));
+QImage ImageOf(const testsupport::Picture &picture) {
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) image.setPixel(x, y, 0xFF000000u | picture.at(x, y));
     return image;
+}
+
+QImage PhotoImage(int width, int height, uint32_t seed) {
+    return ImageOf(testsupport::MakePhotoLike(width, height, seed));
 }
 
 std::string FileBytes(const std::string &path) {

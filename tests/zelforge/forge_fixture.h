@@ -34,8 +34,9 @@ public:
 // A photo-like JPEG of w x h at path.
 void WriteJpeg(const std::string &path, int width, int height, uint32_t seed);
 
-// The picture of a JPEG file as the library decodes it, as a QImage for the
-// clipboard; also photo-like pixels of any size.
+// A test picture as a QImage, for the clipboard or a drop.
+[[nodiscard]] QImage ImageOf(const testsupport::Picture &picture);
+// Photo-like pixels of any size, as a QImage.
 [[nodiscard]] QImage PhotoImage(int width, int height, uint32_t seed);
 
 // Every byte of a file as a string (for sizes and contents).

@@ -20,6 +20,7 @@
 
 using namespace zelforge;
 using forge_test::AuthoringScene;
+using forge_test::ImageOf;
 using forge_test::FileBytes;
 using testsupport::Picture;
 
@@ -43,13 +44,6 @@ Picture UpdateOf(const Picture &old, const QRect &rect, uint32_t seed) {
     for (int y = 0; y < rect.height(); ++y)
         for (int x = 0; x < rect.width(); ++x) update.at(rect.x() + x, rect.y() + y) = patch.at(x, y);
     return update;
-}
-
-QImage ImageOf(const Picture &picture) {
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) image.setPixel(x, y, 0xFF000000u | picture.at(x, y));
-    return image;
 }
 
 double Diff(const Picture &a, const Picture &b, const QRect &r) {
