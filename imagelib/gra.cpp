@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
+
 #include "platform/path.h"
 
 namespace {
@@ -30,6 +32,8 @@ bool Gra::LoadFrom(const std::string &folder) {
     NViewLibSaveAsJPG = Resolve<NViewLibSaveAsJPGFn>(module, "NViewLibSaveAsJPG");
     Load_JPG = Resolve<LoadJPGFn>(module, "Load_JPG");
     Load_GIF = Resolve<LoadGIFFn>(module, "Load_GIF");
+    NViewLibLoadRetained = Resolve<NViewLibLoadRetainedFn>(module, "NViewLibLoadRetained");
+    NViewLibLoadMemory = Resolve<NViewLibLoadMemoryFn>(module, "NViewLibLoadMemory");
     return true;
 }
 
@@ -42,11 +46,23 @@ void Gra::Unload() {
     NViewLibSaveAsJPG = nullptr;
     Load_JPG = nullptr;
     Load_GIF = nullptr;
+    NViewLibLoadRetained = nullptr;
+    NViewLibLoadMemory = nullptr;
 }
 
 HBITMAP Gra::LoadPicture(const std::string &path, int flag) const {
     if (NViewLibLoad == nullptr) return nullptr;
     return NViewLibLoad(path.c_str(), flag);
+}
+
+NvBitmap *Gra::LoadRetained(const std::string &path, int flag) const {
+    if (NViewLibLoadRetained == nullptr) return nullptr;
+    return NViewLibLoadRetained(path.c_str(), flag);
+}
+
+HBITMAP Gra::LoadFromMemory(const void *bytes, size_t size) const {
+    if (NViewLibLoadMemory == nullptr || size > static_cast<size_t>(INT64_MAX)) return nullptr;
+    return NViewLibLoadMemory(bytes, static_cast<int64_t>(size));
 }
 
 bool Gra::SaveAsJpeg(int quality, const std::string &path) const {

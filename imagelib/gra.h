@@ -19,10 +19,13 @@ public:
     NViewLibSaveAsJPGFn NViewLibSaveAsJPG = nullptr;
     LoadJPGFn Load_JPG = nullptr;
     LoadGIFFn Load_GIF = nullptr;
+    // The library's extensions (see nviewlib.h), bound after the six.
+    NViewLibLoadRetainedFn NViewLibLoadRetained = nullptr;
+    NViewLibLoadMemoryFn NViewLibLoadMemory = nullptr;
 
     // Opens NVIEWLIB.DLL from the running program's own folder only (never a
     // search path) and resolves the six names. False when it is missing or
-    // not a loadable library.
+    // not a loadable library. The extensions are bound too when present.
     [[nodiscard]] bool Load();
     // The same from a given folder (ending in '/'); used by Load and tests.
     [[nodiscard]] bool LoadFrom(const std::string &folder);
@@ -30,6 +33,12 @@ public:
 
     // A missing NViewLibLoad behaves as a load that failed.
     [[nodiscard]] HBITMAP LoadPicture(const std::string &path, int flag) const;
+    // The library's own copy of the loaded picture, to draw on and then save;
+    // a missing extension behaves as a load that failed.
+    [[nodiscard]] NvBitmap *LoadRetained(const std::string &path, int flag) const;
+    // A new handle decoded from a whole file's bytes in memory; a missing
+    // extension behaves as a load that failed.
+    [[nodiscard]] HBITMAP LoadFromMemory(const void *bytes, size_t size) const;
     // A missing NViewLibSaveAsJPG behaves as a save that failed.
     [[nodiscard]] bool SaveAsJpeg(int quality, const std::string &path) const;
 };

@@ -1,6 +1,8 @@
 #include "nviewlib/input_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,7 +25,24 @@ bool InputFile::Open(const char *path) {
     return true;
 }
 
+bool InputFile::OpenMemory(const void *bytes, int64_t size) {
+    if (bytes == nullptr || size < 0) return false;
+    memory_ = static_cast<const unsigned char *>(bytes);
+    size_ = size;
+    return true;
+}
+
 size_t InputFile::ReadAt(int64_t offset, void *buffer, size_t count) {
+    if (memory_ != nullptr) {
+        if (offset < 0) {
+            failed_ = true;
+            return 0;
+        }
+        if (offset >= size_) return 0;
+        const size_t n = std::min(count, static_cast<size_t>(size_ - offset));
+        std::memcpy(buffer, memory_ + offset, n);
+        return n;
+    }
     if (fd_ < 0 || offset < 0) {
         failed_ = true;
         return 0;

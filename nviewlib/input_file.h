@@ -5,7 +5,8 @@
 namespace nviewlib {
 
 // A picture file opened for reading: regular files only, so that a FIFO or a
-// device named by a hostile path can neither block nor stream forever.
+// device named by a hostile path can neither block nor stream forever. Or
+// bytes already in memory, read the same way.
 // Reads retry on EINTR and return short only at the end of the file or on an
 // error, which Failed() then reports.
 class InputFile {
@@ -16,6 +17,9 @@ public:
     InputFile &operator=(const InputFile &) = delete;
 
     [[nodiscard]] bool Open(const char *path);
+    // Reads size bytes at bytes, which must outlive the reading. False for
+    // a null pointer or a negative size.
+    [[nodiscard]] bool OpenMemory(const void *bytes, int64_t size);
 
     [[nodiscard]] int64_t Size() const { return size_; }
     [[nodiscard]] bool Failed() const { return failed_; }
@@ -31,6 +35,7 @@ public:
 
 private:
     int fd_ = -1;
+    const unsigned char *memory_ = nullptr;
     int64_t size_ = 0;
     int64_t position_ = 0;
     bool failed_ = false;

@@ -71,6 +71,7 @@ void CheckScanCount(j_common_ptr cinfo) {
 struct Decode {
     InputFile *file;
     JpegMetadata *keep;
+    BlockPool *pool;
     jpeg_decompress_struct cinfo;
     JpegErrorTrap trap;
     jpeg_progress_mgr progress;
@@ -184,7 +185,7 @@ bool Run(Decode *d) {
     const JDIMENSION width = d->cinfo.output_width, height = d->cinfo.output_height;
     if (d->cinfo.output_components != 4 || width != d->cinfo.image_width || height != d->cinfo.image_height)
         return false;
-    d->bitmap = AllocateBitmap(width, height);
+    d->bitmap = AllocateBitmap(width, height, d->pool);
     if (!d->bitmap) return false;
 
     const bool inverted = d->cinfo.saw_Adobe_marker != 0;
@@ -213,11 +214,12 @@ bool Run(Decode *d) {
 
 }  // namespace
 
-BitmapBlock DecodeJpeg(InputFile &file, JpegMetadata *keep) {
+BitmapBlock DecodeJpeg(InputFile &file, JpegMetadata *keep, BlockPool *pool) {
     auto d = std::unique_ptr<Decode>(new (std::nothrow) Decode());
     if (!d) return nullptr;
     d->file = &file;
     d->keep = keep;
+    d->pool = pool;
     d->cinfo.err = InstallErrorTrap(d->trap);
     const bool ok = Run(d.get());
     if (d->created) jpeg_destroy_decompress(&d->cinfo);

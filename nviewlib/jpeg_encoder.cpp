@@ -74,7 +74,10 @@ bool Run(Encode *e) {
         e->cinfo.comp_info[c].h_samp_factor = 1;
         e->cinfo.comp_info[c].v_samp_factor = 1;
     }
-    e->cinfo.optimize_coding = TRUE;
+    // The standard tables of the JPEG standard's annex: optimised ones need
+    // a statistics pass that libjpeg-turbo 2.1 runs without SIMD, 2.3 to 3.3
+    // times the encode itself, for files only 3.5 to 4.6 % smaller.
+    e->cinfo.optimize_coding = FALSE;
     jpeg_start_compress(&e->cinfo, TRUE);
     if (e->metadata != nullptr) {
         const JpegMetadata &m = *e->metadata;

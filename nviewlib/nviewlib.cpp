@@ -36,6 +36,22 @@ int32_t NViewLibSaveAsJPG(int32_t quality, const char *path) {
     }
 }
 
+NvBitmap *NViewLibLoadRetained(const char *path, int32_t flag) {
+    try {
+        return State().LoadRetained(path, flag);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+HBITMAP NViewLibLoadMemory(const void *bytes, int64_t size) {
+    try {
+        return nviewlib::DecodeMemory(bytes, size, nviewlib::kAcceptAny).release();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 void NViewLibSetLanguage(int32_t) {}
 
 void NViewLibSetCustomLang(const char *) {}

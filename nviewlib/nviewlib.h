@@ -55,7 +55,7 @@ typedef NvBitmap *HBITMAP;
 NVIEWLIB_API HBITMAP NViewLibLoad(const char *path, int32_t flag);
 /* Writes the picture of the latest successful NViewLibLoad as a baseline JPEG:
    quality clamped to 1..100, 4:4:4 chroma from 90 up and 4:2:0 below,
-   optimised Huffman tables. The file is written beside path under a unique
+   the standard Huffman tables (those of the JPEG standard's annex K). The file is written beside path under a unique
    name, flushed to disk and renamed over path: a failure (no folder, disk
    full, file-size limit, ...) leaves any old file untouched and no temporary
    file. 1 written, 0 failed or nothing loaded yet. */
@@ -68,12 +68,34 @@ NVIEWLIB_API void NViewLibSetCustomLang(const char *path);
 NVIEWLIB_API HBITMAP Load_JPG(const char *path);
 NVIEWLIB_API HBITMAP Load_GIF(const char *path);
 
+/* Extensions. Programs that know only the six names above never call these,
+   and nothing the six do depends on them; our own programs use them to keep
+   full-size pictures off the disk and out of fresh memory.
+
+   NViewLibLoadRetained: loads path exactly as NViewLibLoad does (formats,
+   flag and metadata rules, failure changes nothing), but hands out no new
+   handle: it returns the library's own copy of the picture, the one the
+   next NViewLibSaveAsJPG of this thread writes. The caller may change its
+   pixels (never its fields) until the next load of the same thread, and the
+   save writes the picture as changed. Its memory is reused from load to
+   load. NULL when the file does not decode.
+
+   NViewLibLoadMemory: decodes size bytes at bytes (a whole file of any
+   supported format, told by content) into a new handle, released with
+   free(). Like Load_JPG it neither reads nor changes the library's state.
+   NULL for a null pointer, a negative size or anything that does not
+   decode. */
+NVIEWLIB_API NvBitmap *NViewLibLoadRetained(const char *path, int32_t flag);
+NVIEWLIB_API HBITMAP NViewLibLoadMemory(const void *bytes, int64_t size);
+
 typedef HBITMAP (*NViewLibLoadFn)(const char *, int32_t);
 typedef int32_t (*NViewLibSaveAsJPGFn)(int32_t, const char *);
 typedef void (*NViewLibSetLanguageFn)(int32_t);
 typedef void (*NViewLibSetCustomLangFn)(const char *);
 typedef HBITMAP (*LoadJPGFn)(const char *);
 typedef HBITMAP (*LoadGIFFn)(const char *);
+typedef NvBitmap *(*NViewLibLoadRetainedFn)(const char *, int32_t);
+typedef HBITMAP (*NViewLibLoadMemoryFn)(const void *, int64_t);
 
 #ifdef __cplusplus
 }

@@ -84,16 +84,11 @@ private:
 
 void Work(const ApplyPlan &plan, const package::DataFileReader &dataFile, const ApplySettings &settings,
           const Gra &gra, TargetFolder &folder, SharedRun &run, std::vector<Replacement> &replacements) {
-    WorkingFile work(folder);
-    if (!work.IsOpen()) {
-        run.Fail(Failure::WriteFailed);
-        return;
-    }
     while (const std::optional<size_t> index = run.Take(plan)) {
         Failure failure = Failure::WriteFailed;
         try {
             const NewPictureInput input{plan[*index], dataFile, settings.quality, gra};
-            failure = WriteNewPicture(input, folder, work, replacements[*index], [&run] { return run.Stopping(); });
+            failure = WriteNewPicture(input, folder, replacements[*index], [&run] { return run.Stopping(); });
         } catch (...) {
             // Memory exhausted or the like: this file cannot be done.
             failure = Failure::WriteFailed;

@@ -46,8 +46,8 @@ std::string WriteCopy(TargetFolder &folder, const char *stem, const OldFile &old
 
 }  // namespace
 
-Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, WorkingFile &work,
-                        Replacement &replacement, const std::function<bool()> &cancelled) {
+Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Replacement &replacement,
+                        const std::function<bool()> &cancelled) {
     replacement.target = input.job.name;
     replacement.backup = input.job.backupName;
     std::optional<OldFile> old = ReadOldFile(folder.Path() + input.job.name);
@@ -62,8 +62,10 @@ Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Work
     old.reset();
 
     const std::string newPath = folder.Path() + replacement.newPicture;
-    platform::BitmapPtr composite(input.gra.LoadPicture(newPath, 1));
-    if (!composite) return Failure::WriteFailed;
+    // The library's own copy: pasted on in place and saved as it stands, so
+    // the full picture is neither copied nor written out and read back.
+    NvBitmap *composite = input.gra.LoadRetained(newPath, 1);
+    if (composite == nullptr) return Failure::WriteFailed;
     // Every entry of the file was recorded on the picture of this width.
     const uint8_t key = package::ScrambleKey(composite->width);
 
@@ -72,28 +74,12 @@ Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Work
         std::optional<std::vector<uint8_t>> blob = input.dataFile.ReadAt(entry.blobOffset, entry.blobLength);
         if (!blob) return Failure::WriteFailed;
         package::ScrambleBlob(blob->data(), blob->size(), key);
-        const bool written = work.Rewrite(blob->data(), blob->size());
+        const platform::BitmapPtr block(input.gra.LoadFromMemory(blob->data(), blob->size()));
         blob.reset();
-        if (!written) return Failure::WriteFailed;
-        const platform::BitmapPtr block(input.gra.LoadPicture(work.Path(), 0));
         if (!block) return Failure::WriteFailed;
         platform::BitBlt(*composite, entry.x, entry.y, block->width, block->height, *block, 0, 0);
     }
     if (cancelled()) return Failure::Cancelled;
-
-    // The library saves the picture it loaded last, so the composite goes
-    // through the working file once more.
-    {
-        const std::vector<uint8_t> bmp = platform::EncodeBmp24(*composite);
-        composite.reset();
-        if (bmp.empty() || !work.Rewrite(bmp.data(), bmp.size())) return Failure::WriteFailed;
-    }
-    const platform::BitmapPtr loaded(input.gra.LoadPicture(work.Path(), 0));
-    if (!loaded) return Failure::WriteFailed;
-    // The composite's BMP has served. Emptied now, its pages never reach the
-    // disk: the save's flush would otherwise write them out too, which costs
-    // more than encoding a full-HD picture.
-    work.Empty();
     if (!input.gra.SaveAsJpeg(input.quality, newPath)) return Failure::WriteFailed;
     return Failure::None;
 }

@@ -8,7 +8,6 @@
 #include "package/data_file.h"
 #include "put_into_place.h"
 #include "target_folder.h"
-#include "working_file.h"
 
 namespace zelfin {
 
@@ -23,13 +22,15 @@ struct NewPictureInput {
 // copy of the old file's bytes, both under fresh names registered as scratch
 // in folder and returned in replacement. The old file is copied to the new
 // picture's name and decoded from there (with flag 1, so the library keeps
-// its colour profile and camera data for the save to that name); each
-// entry's blob goes through the working file and is pasted onto that one
-// picture in order; the composite goes through the working file as a BMP
-// and is saved once, as JPEG at quality, over the copy. The target is only
-// read. WriteFailed on any failure; Cancelled when cancelled() says so
-// between entries.
-[[nodiscard]] Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, WorkingFile &work,
-                                      Replacement &replacement, const std::function<bool()> &cancelled);
+// its colour profile and camera data for the save to that name) into the
+// library's own copy of the picture; each entry's blob is decoded from
+// memory and pasted onto that copy in order, and the library saves it once,
+// as JPEG at quality, over the copy of the old file. Nothing else is written:
+// no picture makes a round trip through a file. The target is only read.
+// WriteFailed on any failure (a library without the extensions included);
+// Cancelled when cancelled() says so between entries. Uses the library's
+// state of the calling thread.
+[[nodiscard]] Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Replacement &replacement,
+                                      const std::function<bool()> &cancelled);
 
 }  // namespace zelfin
