@@ -200,6 +200,30 @@ TEST(ApplierRun, BackupsOnExactlyForTheSingleCharacterOne) {
     }
 }
 
+// A package that asks for lossless patching stays valid for an applier that
+// knows only the first format: applied the default way it gives exactly the
+// picture a "none" package gives, with the block in place.
+TEST(ApplierRun, LosslessLineAppliedTheDefaultWayGivesTheSamePicture) {
+    std::vector<std::vector<uint8_t>> results;
+    for (const char *line : {"none", "lossless"}) {
+        SCOPED_TRACE(std::string("line 3 = '") + line + "'");
+        Program program;
+        WriteJpeg(program.Target("a.jpg"), testsupport::MakePhotoLike(64, 48, 1));
+        PackageBuilder builder;
+        builder.AddEntry("a.jpg", program.Target("a.jpg"), 16, 8, MakeSolid(32, 24, 0x3060C0));
+        builder.SetLine(package::kPatchModeLine, line);
+        builder.Write(program.folders.package);
+
+        EXPECT_TRUE(IsResult(program.Run(), Failure::None));
+        const Picture after = Decode(program.Target("a.jpg"));
+        ASSERT_EQ(after.width, 64);
+        ASSERT_EQ(after.height, 48);
+        EXPECT_LT(RegionDiff(after, MakeSolid(64, 48, 0x3060C0), 18, 10, 28, 20), 3.0);
+        results.push_back(testsupport::ReadFile(program.Target("a.jpg")));
+    }
+    EXPECT_EQ(results[0], results[1]);
+}
+
 TEST(ApplierRun, FolderGetsItsSeparatorOnce) {
     for (const bool withSeparator : {false, true}) {
         Program program;
