@@ -34,6 +34,8 @@ bool Gra::LoadFrom(const std::string &folder) {
     Load_GIF = Resolve<LoadGIFFn>(module, "Load_GIF");
     NViewLibLoadRetained = Resolve<NViewLibLoadRetainedFn>(module, "NViewLibLoadRetained");
     NViewLibLoadMemory = Resolve<NViewLibLoadMemoryFn>(module, "NViewLibLoadMemory");
+    NViewLibJpegSize = Resolve<NViewLibJpegSizeFn>(module, "NViewLibJpegSize");
+    NViewLibPatchLossless = Resolve<NViewLibPatchLosslessFn>(module, "NViewLibPatchLossless");
     return true;
 }
 
@@ -48,6 +50,8 @@ void Gra::Unload() {
     Load_GIF = nullptr;
     NViewLibLoadRetained = nullptr;
     NViewLibLoadMemory = nullptr;
+    NViewLibJpegSize = nullptr;
+    NViewLibPatchLossless = nullptr;
 }
 
 HBITMAP Gra::LoadPicture(const std::string &path, int flag) const {

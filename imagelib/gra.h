@@ -22,6 +22,8 @@ public:
     // The library's extensions (see nviewlib.h), bound after the six.
     NViewLibLoadRetainedFn NViewLibLoadRetained = nullptr;
     NViewLibLoadMemoryFn NViewLibLoadMemory = nullptr;
+    NViewLibJpegSizeFn NViewLibJpegSize = nullptr;
+    NViewLibPatchLosslessFn NViewLibPatchLossless = nullptr;
 
     // Opens NVIEWLIB.DLL from the running program's own folder only (never a
     // search path) and resolves the six names. False when it is missing or

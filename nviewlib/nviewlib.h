@@ -88,6 +88,28 @@ NVIEWLIB_API HBITMAP Load_GIF(const char *path);
 NVIEWLIB_API NvBitmap *NViewLibLoadRetained(const char *path, int32_t flag);
 NVIEWLIB_API HBITMAP NViewLibLoadMemory(const void *bytes, int64_t size);
 
+/* Extensions for lossless patching (header line 3 "lossless").
+
+   NViewLibJpegSize: the width and height in the header of the JPEG file at
+   path, without decoding it. 1, or 0 when it has none.
+
+   NViewLibPatchLossless: puts each block, its top-left corner at (x, y), into
+   the JPEG file at path in the DCT domain, in order: only the 8 x 8 blocks of
+   the MCU-aligned box around each block are re-encoded (with the file's own
+   quantisation tables and sampling); every other block keeps its
+   coefficients bit for bit. Markers are copied, progressive stays
+   progressive, the restart interval is kept. The file is replaced
+   atomically. 1 patched; 0 this file cannot be patched so (CMYK or YCCK,
+   arithmetic coding, not readable as coefficients), unchanged; -1 writing
+   failed, unchanged. Neither reads nor changes the state of the six. */
+typedef struct NvPatch {
+    int32_t x;
+    int32_t y;
+    const NvBitmap *block;
+} NvPatch;
+NVIEWLIB_API int32_t NViewLibJpegSize(const char *path, int32_t *width, int32_t *height);
+NVIEWLIB_API int32_t NViewLibPatchLossless(const char *path, const NvPatch *patches, int32_t count);
+
 typedef HBITMAP (*NViewLibLoadFn)(const char *, int32_t);
 typedef int32_t (*NViewLibSaveAsJPGFn)(int32_t, const char *);
 typedef void (*NViewLibSetLanguageFn)(int32_t);
@@ -96,6 +118,8 @@ typedef HBITMAP (*LoadJPGFn)(const char *);
 typedef HBITMAP (*LoadGIFFn)(const char *);
 typedef NvBitmap *(*NViewLibLoadRetainedFn)(const char *, int32_t);
 typedef HBITMAP (*NViewLibLoadMemoryFn)(const void *, int64_t);
+typedef int32_t (*NViewLibJpegSizeFn)(const char *, int32_t *, int32_t *);
+typedef int32_t (*NViewLibPatchLosslessFn)(const char *, const NvPatch *, int32_t);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,5 @@
 // The library's dynamic symbol table is its ABI: the six original names plus
-// our two extensions, and nothing of its insides (a stray export could clash
+// our extensions, and nothing of its insides (a stray export could clash
 // with a program's own symbols).
 #include <cstdio>
 #include <set>
@@ -33,7 +33,8 @@ TEST(Exports, TheSixOriginalEntryPointsPlusTheExtensions) {
     if (pclose(pipe) != 0 && functions.empty()) GTEST_SKIP() << "nm is not available";
     const std::set<std::string> original{"Load_GIF",           "Load_JPG",           "NViewLibLoad",
                                          "NViewLibSaveAsJPG",  "NViewLibSetCustomLang", "NViewLibSetLanguage"};
-    const std::set<std::string> extensions{"NViewLibLoadMemory", "NViewLibLoadRetained"};
+    const std::set<std::string> extensions{"NViewLibJpegSize", "NViewLibLoadMemory", "NViewLibLoadRetained",
+                                           "NViewLibPatchLossless"};
     std::set<std::string> expected = original;
     expected.insert(extensions.begin(), extensions.end());
     EXPECT_EQ(functions, expected);
