@@ -44,6 +44,39 @@ std::string WriteCopy(TargetFolder &folder, const char *stem, const OldFile &old
     return written ? name : std::string();
 }
 
+enum class LosslessResult { Patched, NotApplicable, WriteFailed, Cancelled };
+
+// Every block of the file decoded from memory, then put in by the library in
+// one call, so the file's coefficients are read and written once.
+LosslessResult PatchLosslessly(const NewPictureInput &input, const std::string &newPath,
+                               const std::function<bool()> &cancelled) {
+    const Gra &gra = input.gra;
+    int32_t width = 0, height = 0;
+    if (gra.NViewLibPatchLossless == nullptr || gra.NViewLibJpegSize == nullptr ||
+        gra.NViewLibJpegSize(newPath.c_str(), &width, &height) != 1)
+        return LosslessResult::NotApplicable;
+    // Every entry of the file was recorded on the picture of this width.
+    const uint8_t key = package::ScrambleKey(width);
+    std::vector<platform::BitmapPtr> blocks;
+    std::vector<NvPatch> patches;
+    for (const PlannedEntry &entry : input.job.entries) {
+        if (cancelled()) return LosslessResult::Cancelled;
+        std::optional<std::vector<uint8_t>> blob = input.dataFile.ReadAt(entry.blobOffset, entry.blobLength);
+        if (!blob) return LosslessResult::WriteFailed;
+        package::ScrambleBlob(blob->data(), blob->size(), key);
+        platform::BitmapPtr block(gra.LoadFromMemory(blob->data(), blob->size()));
+        if (!block) return LosslessResult::NotApplicable;
+        patches.push_back({entry.x, entry.y, block.get()});
+        blocks.push_back(std::move(block));
+    }
+    if (cancelled()) return LosslessResult::Cancelled;
+    switch (gra.NViewLibPatchLossless(newPath.c_str(), patches.data(), static_cast<int32_t>(patches.size()))) {
+    case 1: return LosslessResult::Patched;
+    case 0: return LosslessResult::NotApplicable;
+    default: return LosslessResult::WriteFailed;
+    }
+}
+
 }  // namespace
 
 Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Replacement &replacement,
@@ -62,6 +95,16 @@ Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Repl
     old.reset();
 
     const std::string newPath = folder.Path() + replacement.newPicture;
+    if (input.lossless) {
+        switch (PatchLosslessly(input, newPath, cancelled)) {
+        case LosslessResult::Patched: return Failure::None;
+        case LosslessResult::Cancelled: return Failure::Cancelled;
+        case LosslessResult::WriteFailed: return Failure::WriteFailed;
+        case LosslessResult::NotApplicable:
+            if (input.fellBack) input.fellBack();
+            break;
+        }
+    }
     // The library's own copy: pasted on in place and saved as it stands, so
     // the full picture is neither copied nor written out and read back.
     NvBitmap *composite = input.gra.LoadRetained(newPath, 1);

@@ -16,6 +16,11 @@ struct NewPictureInput {
     const package::DataFileReader &dataFile;
     int32_t quality = 0;
     const Gra &gra;
+    // Try the lossless patch first (see below).
+    bool lossless = false;
+    // Called when a lossless patch was asked for but the file is re-encoded
+    // whole instead.
+    std::function<void()> fellBack;
 };
 
 // Writes the job's new picture beside its target, and with a backup name a
@@ -27,6 +32,10 @@ struct NewPictureInput {
 // memory and pasted onto that copy in order, and the library saves it once,
 // as JPEG at quality, over the copy of the old file. Nothing else is written:
 // no picture makes a round trip through a file. The target is only read.
+// With lossless, the blocks are first put in by the library's lossless
+// patch, which re-encodes only the blocks the rectangles touch; where it
+// cannot (a CMYK file, arithmetic coding, a library without it, a blob that
+// does not decode) the picture is made the default way and fellBack called.
 // WriteFailed on any failure (a library without the extensions included);
 // Cancelled when cancelled() says so between entries. Uses the library's
 // state of the calling thread.
