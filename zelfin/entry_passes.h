@@ -28,11 +28,11 @@ struct ApplySettings {
     std::string targetFolder;  // UTF-8, ending in '/'
     int32_t quality = 0;
     bool backup = false;
+    // Files worked on at the same time; 0 chooses min(cores, 4).
+    int workers = 0;
     // Header line 3 is "lossless": only the blocks a rectangle touches are
     // re-encoded, where the file allows it.
     bool lossless = false;
-    // Files worked on at the same time; 0 chooses min(cores, 4).
-    int workers = 0;
 };
 
 // The workers a run with settings.workers == 0 uses.
