@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "nviewlib/decode_file.h"
+#include "nviewlib/bitmap_block.h"
 #include "nviewlib/input_file.h"
 #include "nviewlib/jpeg_errors.h"
 #include "nviewlib/replacement_file.h"
@@ -27,7 +27,14 @@ struct MallocBuffer {
 // setjmp so that a longjmp skips no destructor.
 struct Patch {
     std::vector<uint8_t> old;
+    // The pixels of the box being replaced: decoded from the old file, with
+    // every patch that reaches into it pasted in order.
     BitmapBlock frame;
+    std::vector<uint8_t> row;
+
+    jpeg_decompress_struct boxPixels{};
+    JpegErrorTrap boxPixelsTrap{};
+    bool boxPixelsCreated = false;
 
     jpeg_decompress_struct src{};
     JpegErrorTrap srcTrap{};
@@ -49,6 +56,7 @@ struct Patch {
     MallocBuffer result;
 
     ~Patch() {
+        if (boxPixelsCreated) jpeg_destroy_decompress(&boxPixels);
         if (dstCreated) jpeg_destroy_compress(&dst);
         if (boxInCreated) jpeg_destroy_decompress(&boxIn);
         if (boxOutCreated) jpeg_destroy_compress(&boxOut);
@@ -75,6 +83,37 @@ bool ReadOld(Patch &p) {
     if (p.src.arith_code) return false;
     p.coefficients = jpeg_read_coefficients(&p.src);
     return p.coefficients != nullptr;
+}
+
+// Decodes only the box (x0, y0, w, h) of the old file into the frame: rows
+// above it are skipped and columns outside it cropped, so the pixels the box
+// does not need are never made.
+bool DecodeBox(Patch &p, int x0, int y0, int w, int h) {
+    if (setjmp(p.boxPixelsTrap.jump)) return false;
+    if (!p.boxPixelsCreated) {
+        p.boxPixels.err = InstallErrorTrap(p.boxPixelsTrap);
+        p.boxPixelsCreated = true;
+        jpeg_create_decompress(&p.boxPixels);
+    }
+    jpeg_mem_src(&p.boxPixels, p.old.data(), static_cast<unsigned long>(p.old.size()));
+    jpeg_read_header(&p.boxPixels, TRUE);
+    p.boxPixels.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&p.boxPixels);
+    JDIMENSION left = static_cast<JDIMENSION>(x0), width = static_cast<JDIMENSION>(w);
+    jpeg_crop_scanline(&p.boxPixels, &left, &width);
+    // The crop starts on an iMCU boundary at or before x0.
+    if (left > static_cast<JDIMENSION>(x0) || left + width < static_cast<JDIMENSION>(x0 + w)) return false;
+    if (y0 > 0 && jpeg_skip_scanlines(&p.boxPixels, static_cast<JDIMENSION>(y0)) != static_cast<JDIMENSION>(y0))
+        return false;
+    p.row.resize(static_cast<size_t>(p.boxPixels.output_width) * 4);
+    for (int y = 0; y < h; ++y) {
+        JSAMPROW rows[1] = {p.row.data()};
+        if (jpeg_read_scanlines(&p.boxPixels, rows, 1) != 1) return false;
+        std::memcpy(RowOf(*p.frame, y), p.row.data() + (static_cast<size_t>(x0) - left) * 4,
+                    static_cast<size_t>(w) * 4);
+    }
+    jpeg_abort_decompress(&p.boxPixels);
+    return true;
 }
 
 // Encodes the box (x0, y0, w, h) of the frame with the old file's colour
@@ -114,7 +153,7 @@ bool ReplaceBox(Patch &p, int x0, int y0, int w, int h) {
     p.boxOut.dct_method = JDCT_ISLOW;
     jpeg_start_compress(&p.boxOut, TRUE);
     while (p.boxOut.next_scanline < p.boxOut.image_height) {
-        uint32_t *row = RowOf(*p.frame, y0 + static_cast<int>(p.boxOut.next_scanline)) + x0;
+        uint32_t *row = RowOf(*p.frame, static_cast<int>(p.boxOut.next_scanline));
         JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row)};
         jpeg_write_scanlines(&p.boxOut, rows, 1);
     }
@@ -186,14 +225,18 @@ bool WriteNew(Patch &p) {
     return true;
 }
 
-void Paste(NvBitmap &frame, const BlockPatch &patch) {
+// Pastes the part of the patch that falls into the box whose top-left
+// corner in the picture is (left, top) and whose pixels the frame holds.
+void Paste(NvBitmap &frame, int left, int top, const BlockPatch &patch) {
     const NvBitmap &block = *patch.block;
-    const int64_t x0 = std::max<int64_t>(patch.x, 0), y0 = std::max<int64_t>(patch.y, 0);
-    const int64_t x1 = std::min<int64_t>(int64_t{patch.x} + block.width, frame.width);
-    const int64_t y1 = std::min<int64_t>(int64_t{patch.y} + block.height, frame.height);
+    const int64_t px = int64_t{patch.x} - left, py = int64_t{patch.y} - top;  // patch corner in the box
+    const int64_t x0 = std::max<int64_t>(px, 0), y0 = std::max<int64_t>(py, 0);
+    const int64_t x1 = std::min<int64_t>(px + block.width, frame.width);
+    const int64_t y1 = std::min<int64_t>(py + block.height, frame.height);
     for (int64_t y = y0; y < y1; ++y)
-        std::memcpy(RowOf(frame, y) + x0, RowOf(block, y - patch.y) + (x0 - patch.x),
-                    static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+        if (x0 < x1)
+            std::memcpy(RowOf(frame, y) + x0, RowOf(block, y - py) + (x0 - px),
+                        static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
 }
 
 }  // namespace
@@ -230,17 +273,10 @@ PatchOutcome PatchLossless(const char *path, const BlockPatch *patches, size_t c
         if (file.ReadAt(0, p->old.data(), p->old.size()) != p->old.size()) return PatchOutcome::NotApplicable;
     }
     if (!ReadOld(*p)) return PatchOutcome::NotApplicable;
-    p->frame = DecodeMemory(p->old.data(), static_cast<int64_t>(p->old.size()), kAcceptJpeg);
-    if (!p->frame || p->frame->width != static_cast<int32_t>(p->src.image_width) ||
-        p->frame->height != static_cast<int32_t>(p->src.image_height))
-        return PatchOutcome::NotApplicable;
-
-    for (size_t i = 0; i < count; ++i) {
+    const int width = static_cast<int>(p->src.image_width), height = static_cast<int>(p->src.image_height);
+    for (size_t i = 0; i < count; ++i)
         if (patches[i].block == nullptr || patches[i].block->width <= 0 || patches[i].block->height <= 0)
             return PatchOutcome::NotApplicable;
-        Paste(*p->frame, patches[i]);
-    }
-    const int width = p->frame->width, height = p->frame->height;
     const int mcuW = p->src.max_h_samp_factor * DCTSIZE, mcuH = p->src.max_v_samp_factor * DCTSIZE;
     for (size_t i = 0; i < count; ++i) {
         const int64_t left = std::max<int64_t>(patches[i].x, 0), top = std::max<int64_t>(patches[i].y, 0);
@@ -250,6 +286,17 @@ PatchOutcome PatchLossless(const char *path, const BlockPatch *patches, size_t c
         const int x0 = static_cast<int>(left / mcuW * mcuW), y0 = static_cast<int>(top / mcuH * mcuH);
         const int x1 = static_cast<int>(std::min<int64_t>((right + mcuW - 1) / mcuW * mcuW, width));
         const int y1 = static_cast<int>(std::min<int64_t>((bottom + mcuH - 1) / mcuH * mcuH, height));
+        // Grows only: the box frames of one file are small and taken in turn.
+        if (!p->frame || CapacityOf(p->frame) < static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0)) {
+            p->frame = AllocateBitmap(x1 - x0, y1 - y0);
+            if (!p->frame) return PatchOutcome::Failed;
+        }
+        p->frame->width = x1 - x0;
+        p->frame->height = y1 - y0;
+        if (!DecodeBox(*p, x0, y0, x1 - x0, y1 - y0)) return PatchOutcome::NotApplicable;
+        // Every patch in order, so that where two overlap the later one shows,
+        // whichever box is being made.
+        for (size_t j = 0; j < count; ++j) Paste(*p->frame, x0, y0, patches[j]);
         if (!ReplaceBox(*p, x0, y0, x1 - x0, y1 - y0)) return PatchOutcome::NotApplicable;
     }
     if (!WriteNew(*p)) return PatchOutcome::NotApplicable;
