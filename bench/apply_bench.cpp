@@ -36,14 +36,16 @@ using bench::FreshTargets;
 using bench::kPackageQuality;
 using bench::MakeFixture;
 
-double ApplySeconds(const std::string &folder, Gra &gra) {
+double ApplySeconds(const std::string &folder, Gra &gra, bool lossless = false) {
     const std::string target = FreshTargets(folder);
     platform::TStringList list;
     list.LoadFromFile(folder + "/package/" + package::kControlListName);
     package::DataFileReader data(folder + "/package/" + package::kDataFileName);
     const auto start = std::chrono::steady_clock::now();
     // One worker: this benchmark measures the pipeline per entry.
-    const zelfin::Failure failure = zelfin::ApplyEntries(list, data, {target, kPackageQuality, false, 1}, gra);
+    zelfin::ApplySettings settings{target, kPackageQuality, false, 1};
+    settings.lossless = lossless;
+    const zelfin::Failure failure = zelfin::ApplyEntries(list, data, settings, gra);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (failure != zelfin::Failure::None) throw std::runtime_error("apply failed");
     return seconds;
@@ -64,17 +66,20 @@ void TimeOneSize(const std::string &root, int width, int height, int files, int 
     const std::string folder = root + "/" + std::to_string(width) + "x" + std::to_string(height);
     MakeFixture(folder, width, height, files, 1);
     PipelineFloor floor;
-    double apply = 1e9, pipeline = 1e9, plain = 1e9;
+    double apply = 1e9, lossless = 1e9, pipeline = 1e9, plain = 1e9;
     // Interleaved so that drift of the machine touches all three alike; the
     // best round of each is the least disturbed one.
     for (int r = 0; r < rounds; ++r) {
         pipeline = std::min(pipeline, FloorSeconds(folder, files, true, floor) / files);
         apply = std::min(apply, ApplySeconds(folder, gra) / files);
+        lossless = std::min(lossless, ApplySeconds(folder, gra, true) / files);
         plain = std::min(plain, FloorSeconds(folder, files, false, floor) / files);
     }
     std::printf("%5d x %-5d  apply %7.1f ms/entry  pipeline floor %7.1f ms  plain floor %7.1f ms  "
                 "ratio to pipeline floor %.2f  ratio to plain floor %.2f\n",
                 width, height, apply * 1e3, pipeline * 1e3, plain * 1e3, apply / pipeline, apply / plain);
+    std::printf("%5d x %-5d  lossless %5.1f ms/entry  ratio to plain floor %.2f\n", width, height, lossless * 1e3,
+                lossless / plain);
 }
 
 // Peak resident memory, in MiB, of a fresh process that applies the package

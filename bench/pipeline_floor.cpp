@@ -96,11 +96,11 @@ void PipelineFloor::Encode(const std::string &path, int quality) {
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     // The library's own choices at this quality: full-resolution chroma and
-    // optimised Huffman tables.
+    // the standard Huffman tables.
     if (quality >= 90) {
         cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
     }
-    cinfo.optimize_coding = TRUE;
+    cinfo.optimize_coding = FALSE;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = pixels_.data() + static_cast<size_t>(cinfo.next_scanline) * width_ * 4;

@@ -152,6 +152,8 @@ Gra &LinkedGra() {
     static Gra gra;
     gra.NViewLibLoad = NViewLibLoad;
     gra.NViewLibSaveAsJPG = NViewLibSaveAsJPG;
+    gra.NViewLibLoadRetained = NViewLibLoadRetained;
+    gra.NViewLibLoadMemory = NViewLibLoadMemory;
     return gra;
 }
 

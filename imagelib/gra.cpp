@@ -1,5 +1,7 @@
 #include "gra.h"
 
+#include <cstdint>
+
 #include "imagelib/library_module.h"
 #include "platform/path.h"
 
@@ -30,6 +32,10 @@ bool Gra::LoadFrom(const std::string &folder) {
     Load_GIF = Resolve<LoadGIFFn>(module, "Load_GIF");
     NViewLibDecode = Resolve<NViewLibDecodeFn>(module, "NViewLibDecode");
     NViewLibResaveLike = Resolve<NViewLibResaveLikeFn>(module, "NViewLibResaveLike");
+    NViewLibLoadRetained = Resolve<NViewLibLoadRetainedFn>(module, "NViewLibLoadRetained");
+    NViewLibLoadMemory = Resolve<NViewLibLoadMemoryFn>(module, "NViewLibLoadMemory");
+    NViewLibJpegSize = Resolve<NViewLibJpegSizeFn>(module, "NViewLibJpegSize");
+    NViewLibPatchLossless = Resolve<NViewLibPatchLosslessFn>(module, "NViewLibPatchLossless");
     return true;
 }
 
@@ -44,6 +50,10 @@ void Gra::Unload() {
     Load_GIF = nullptr;
     NViewLibDecode = nullptr;
     NViewLibResaveLike = nullptr;
+    NViewLibLoadRetained = nullptr;
+    NViewLibLoadMemory = nullptr;
+    NViewLibJpegSize = nullptr;
+    NViewLibPatchLossless = nullptr;
 }
 
 HBITMAP Gra::LoadPicture(const std::string &path, int flag) const {
@@ -59,6 +69,16 @@ HBITMAP Gra::DecodePicture(const std::string &path) const {
 HBITMAP Gra::ResaveLike(const std::string &likePath, const NvBitmap &picture) const {
     if (NViewLibResaveLike == nullptr) return nullptr;
     return NViewLibResaveLike(likePath.c_str(), &picture);
+}
+
+NvBitmap *Gra::LoadRetained(const std::string &path, int flag) const {
+    if (NViewLibLoadRetained == nullptr) return nullptr;
+    return NViewLibLoadRetained(path.c_str(), flag);
+}
+
+HBITMAP Gra::LoadFromMemory(const void *bytes, size_t size) const {
+    if (NViewLibLoadMemory == nullptr || size > static_cast<size_t>(INT64_MAX)) return nullptr;
+    return NViewLibLoadMemory(bytes, static_cast<int64_t>(size));
 }
 
 bool Gra::SaveAsJpeg(int quality, const std::string &path) const {

@@ -23,10 +23,15 @@ public:
     // the library lacks them, which the six names above never depend on.
     NViewLibDecodeFn NViewLibDecode = nullptr;
     NViewLibResaveLikeFn NViewLibResaveLike = nullptr;
+    // The library's extensions (see nviewlib.h), bound after the six.
+    NViewLibLoadRetainedFn NViewLibLoadRetained = nullptr;
+    NViewLibLoadMemoryFn NViewLibLoadMemory = nullptr;
+    NViewLibJpegSizeFn NViewLibJpegSize = nullptr;
+    NViewLibPatchLosslessFn NViewLibPatchLossless = nullptr;
 
     // Opens NVIEWLIB.DLL from the running program's own folder only (never a
     // search path) and resolves the six names. False when it is missing or
-    // not a loadable library.
+    // not a loadable library. The extensions are bound too when present.
     [[nodiscard]] bool Load();
     // The same from a given folder (ending in '/'); used by Load and tests.
     [[nodiscard]] bool LoadFrom(const std::string &folder);
@@ -40,6 +45,12 @@ public:
     [[nodiscard]] HBITMAP DecodePicture(const std::string &path) const;
     // NViewLibResaveLike; null when missing or failed.
     [[nodiscard]] HBITMAP ResaveLike(const std::string &likePath, const NvBitmap &picture) const;
+    // The library's own copy of the loaded picture, to draw on and then save;
+    // a missing extension behaves as a load that failed.
+    [[nodiscard]] NvBitmap *LoadRetained(const std::string &path, int flag) const;
+    // A new handle decoded from a whole file's bytes in memory; a missing
+    // extension behaves as a load that failed.
+    [[nodiscard]] HBITMAP LoadFromMemory(const void *bytes, size_t size) const;
     // A missing NViewLibSaveAsJPG behaves as a save that failed.
     [[nodiscard]] bool SaveAsJpeg(int quality, const std::string &path) const;
 };

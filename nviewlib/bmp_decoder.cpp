@@ -209,7 +209,7 @@ void ConvertRow(const Layout &layout, const uint8_t *in, uint32_t *out) {
 
 }  // namespace
 
-BitmapBlock DecodeBmp(InputFile &file) {
+BitmapBlock DecodeBmp(InputFile &file, BlockPool *pool) {
     auto layout = std::unique_ptr<Layout>(new (std::nothrow) Layout());
     if (!layout || !ReadLayout(file, *layout)) return nullptr;
     const int64_t width = layout->width, height = layout->height;
@@ -219,7 +219,7 @@ BitmapBlock DecodeBmp(InputFile &file) {
     const int64_t needed = stride * (height - 1) + rowBytes;
     if (file.Size() - layout->pixelOffset < needed) return nullptr;
 
-    BitmapBlock bitmap = AllocateBitmap(width, height);
+    BitmapBlock bitmap = AllocateBitmap(width, height, pool);
     if (!bitmap) return nullptr;
     const int64_t rowsPerChunk = std::max<int64_t>(1, static_cast<int64_t>(kChunkBytes) / stride);
     const size_t chunkCapacity = static_cast<size_t>(rowsPerChunk * stride);

@@ -16,6 +16,6 @@ namespace nviewlib {
 // Null for RLE, embedded JPEG/PNG, any other compression or header, a size
 // out of range, or a file too short for its rows; a final row without its
 // padding bytes is accepted.
-[[nodiscard]] BitmapBlock DecodeBmp(InputFile &file);
+[[nodiscard]] BitmapBlock DecodeBmp(InputFile &file, BlockPool *pool = nullptr);
 
 }  // namespace nviewlib

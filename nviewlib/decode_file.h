@@ -1,6 +1,9 @@
 #pragma once
+#include <cstdint>
+
 #include "nviewlib/bitmap_block.h"
 #include "nviewlib/format_sniff.h"
+#include "nviewlib/input_file.h"
 #include "nviewlib/jpeg_metadata.h"
 
 namespace nviewlib {
@@ -17,7 +20,15 @@ enum FormatMask : unsigned {
 // Opens path, tells its format by content and decodes it with the matching
 // decoder. Null when the file cannot be opened, is not a regular file, has
 // a format outside accept, or does not decode. keep (may be null) receives
-// a JPEG's ICC profile and EXIF; for other formats it is left empty.
-[[nodiscard]] BitmapBlock DecodeFile(const char *path, unsigned accept, JpegMetadata *keep);
+// a JPEG's ICC profile and EXIF; for other formats it is left empty. With a
+// pool, the picture's block comes from it (see AllocateBitmap).
+[[nodiscard]] BitmapBlock DecodeFile(const char *path, unsigned accept, JpegMetadata *keep,
+                                     BlockPool *pool = nullptr);
+
+// The same for a whole file's bytes held in memory.
+[[nodiscard]] BitmapBlock DecodeMemory(const void *bytes, int64_t size, unsigned accept);
+
+// The same for an opened input.
+[[nodiscard]] BitmapBlock DecodeInput(InputFile &file, unsigned accept, JpegMetadata *keep, BlockPool *pool);
 
 }  // namespace nviewlib

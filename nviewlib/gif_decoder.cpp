@@ -58,7 +58,7 @@ bool FindFirstFrame(GifFileType *gif, int &transparent) {
 
 }  // namespace
 
-BitmapBlock DecodeGif(InputFile &file) {
+BitmapBlock DecodeGif(InputFile &file, BlockPool *pool) {
     int error = 0;
     GifPtr gif(DGifOpen(&file, ReadBytes, &error));
     if (!gif) return nullptr;
@@ -82,7 +82,7 @@ BitmapBlock DecodeGif(InputFile &file) {
     }
     if (transparent >= 0 && transparent < 256) palette[transparent] = kWhite;
 
-    BitmapBlock bitmap = AllocateBitmap(width, height);
+    BitmapBlock bitmap = AllocateBitmap(width, height, pool);
     if (!bitmap) return nullptr;
     const bool coversAll = frame.Left == 0 && frame.Top == 0 && frame.Width == width && frame.Height == height;
     if (!coversAll)

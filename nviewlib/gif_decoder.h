@@ -9,6 +9,6 @@ namespace nviewlib {
 // frame if the frame sticks out); the frame's transparent colour and the
 // screen area the frame does not cover show white.
 // Null when malformed, cut short, without any frame or without a colour map.
-[[nodiscard]] BitmapBlock DecodeGif(InputFile &file);
+[[nodiscard]] BitmapBlock DecodeGif(InputFile &file, BlockPool *pool = nullptr);
 
 }  // namespace nviewlib

@@ -1,5 +1,6 @@
 #include "nviewlib/input_file.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -24,6 +25,7 @@ bool InputFile::Open(const char *path) {
 }
 
 size_t InputFile::ReadAt(int64_t offset, void *buffer, size_t count) {
+    if (memory_ != nullptr) return ReadMemoryAt(offset, buffer, count);
     if (fd_ < 0 || offset < 0) {
         failed_ = true;
         return 0;

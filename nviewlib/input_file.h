@@ -5,7 +5,8 @@
 namespace nviewlib {
 
 // A picture file opened for reading: regular files only, so that a FIFO or a
-// device named by a hostile path can neither block nor stream forever.
+// device named by a hostile path can neither block nor stream forever. Or
+// bytes already in memory, read the same way.
 // Reads retry on EINTR and return short only at the end of the file or on an
 // error, which Failed() then reports.
 class InputFile {
@@ -16,6 +17,9 @@ public:
     InputFile &operator=(const InputFile &) = delete;
 
     [[nodiscard]] bool Open(const char *path);
+    // Reads size bytes at bytes, which must outlive the reading. False for
+    // a null pointer or a negative size.
+    [[nodiscard]] bool OpenMemory(const void *bytes, int64_t size);
 
     [[nodiscard]] int64_t Size() const { return size_; }
     [[nodiscard]] bool Failed() const { return failed_; }
@@ -30,11 +34,14 @@ public:
     size_t ReadAt(int64_t offset, void *buffer, size_t count);
 
 private:
+    size_t ReadMemoryAt(int64_t offset, void *buffer, size_t count);
+
 #if defined(_WIN32)
     void *handle_ = nullptr;  // a HANDLE
 #else
     int fd_ = -1;
 #endif
+    const unsigned char *memory_ = nullptr;
     int64_t size_ = 0;
     int64_t position_ = 0;
     bool failed_ = false;

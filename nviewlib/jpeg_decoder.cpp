@@ -68,15 +68,28 @@ void CheckScanCount(j_common_ptr cinfo) {
     if (d->input_scan_number > kMaxScans) ERREXIT(cinfo, JERR_NOT_COMPILED);
 }
 
+// One per thread, kept from load to load: the decompressor and its input
+// buffer are made once. After a load that succeeded the object is reset with
+// jpeg_abort_decompress; after a failure it is destroyed and made afresh.
 struct Decode {
-    InputFile *file;
-    JpegMetadata *keep;
-    jpeg_decompress_struct cinfo;
-    JpegErrorTrap trap;
-    jpeg_progress_mgr progress;
-    FileSource source;
+    InputFile *file = nullptr;
+    JpegMetadata *keep = nullptr;
+    BlockPool *pool = nullptr;
+    jpeg_decompress_struct cinfo{};
+    JpegErrorTrap trap{};
+    jpeg_progress_mgr progress{};
+    FileSource source{};
     BitmapBlock bitmap;
     bool created = false;
+
+    Decode() = default;
+    Decode(const Decode &) = delete;
+    Decode &operator=(const Decode &) = delete;
+    ~Decode() { Destroy(); }
+    void Destroy() {
+        if (created) jpeg_destroy_decompress(&cinfo);
+        created = false;
+    }
 };
 
 bool IsExif(const jpeg_saved_marker_ptr m) {
@@ -139,10 +152,12 @@ void ClearTopBytes(uint32_t *row, size_t width) {
 // state they change lives in *d, outside this frame.
 bool Run(Decode *d) {
     if (setjmp(d->trap.jump)) return false;
-    // Before the call: a create that fails half-way must still be destroyed
-    // (jpeg_destroy copes with what a failed create leaves).
-    d->created = true;
-    jpeg_create_decompress(&d->cinfo);
+    if (!d->created) {
+        // Before the call: a create that fails half-way must still be
+        // destroyed (jpeg_destroy copes with what a failed create leaves).
+        d->created = true;
+        jpeg_create_decompress(&d->cinfo);
+    }
     d->source.pub.init_source = NoOp;
     d->source.pub.fill_input_buffer = FillInput;
     d->source.pub.skip_input_data = SkipInput;
@@ -155,10 +170,10 @@ bool Run(Decode *d) {
     d->cinfo.src = &d->source.pub;
     d->progress.progress_monitor = CheckScanCount;
     d->cinfo.progress = &d->progress;
-    if (d->keep != nullptr) {
-        jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
-        jpeg_save_markers(&d->cinfo, JPEG_APP0 + 2, 0xFFFF);
-    }
+    // Set every time: the object remembers it from the previous load.
+    const unsigned int saved = d->keep != nullptr ? 0xFFFF : 0;
+    jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, saved);
+    jpeg_save_markers(&d->cinfo, JPEG_APP0 + 2, saved);
     jpeg_read_header(&d->cinfo, TRUE);
     if (!PictureSizeAllowed(d->cinfo.image_width, d->cinfo.image_height)) return false;
 
@@ -184,7 +199,7 @@ bool Run(Decode *d) {
     const JDIMENSION width = d->cinfo.output_width, height = d->cinfo.output_height;
     if (d->cinfo.output_components != 4 || width != d->cinfo.image_width || height != d->cinfo.image_height)
         return false;
-    d->bitmap = AllocateBitmap(width, height);
+    d->bitmap = AllocateBitmap(width, height, d->pool);
     if (!d->bitmap) return false;
 
     const bool inverted = d->cinfo.saw_Adobe_marker != 0;
@@ -213,18 +228,25 @@ bool Run(Decode *d) {
 
 }  // namespace
 
-BitmapBlock DecodeJpeg(InputFile &file, JpegMetadata *keep) {
-    auto d = std::unique_ptr<Decode>(new (std::nothrow) Decode());
-    if (!d) return nullptr;
+BitmapBlock DecodeJpeg(InputFile &file, JpegMetadata *keep, BlockPool *pool) {
+    static thread_local std::unique_ptr<Decode> kept;
+    if (!kept) kept.reset(new (std::nothrow) Decode());
+    Decode *d = kept.get();
+    if (d == nullptr) return nullptr;
     d->file = &file;
     d->keep = keep;
+    d->pool = pool;
+    d->bitmap.reset();
     d->cinfo.err = InstallErrorTrap(d->trap);
-    const bool ok = Run(d.get());
-    if (d->created) jpeg_destroy_decompress(&d->cinfo);
+    const bool ok = Run(d);
     if (!ok) {
+        d->Destroy();
+        d->bitmap.reset();
         if (keep != nullptr) *keep = JpegMetadata{};
         return nullptr;
     }
+    // Ready for the next file; the picture's block leaves with the caller.
+    jpeg_abort_decompress(&d->cinfo);
     return std::move(d->bitmap);
 }
 

@@ -17,6 +17,8 @@ namespace nviewlib {
 //
 // When keep is not null, the file's ICC profile and EXIF segment are stored
 // there (left empty when absent).
-[[nodiscard]] BitmapBlock DecodeJpeg(InputFile &file, JpegMetadata *keep);
+//
+// With a pool, the picture's block comes from it (see AllocateBitmap).
+[[nodiscard]] BitmapBlock DecodeJpeg(InputFile &file, JpegMetadata *keep, BlockPool *pool = nullptr);
 
 }  // namespace nviewlib

@@ -38,22 +38,38 @@ void TermDestination(j_compress_ptr cinfo) {
     if (used > 0 && !dest->out->Write(dest->buffer, used)) ERREXIT(cinfo, JERR_FILE_WRITE);
 }
 
+// One per thread, kept from save to save: the compressor and its output
+// buffer are made once. After a successful save libjpeg leaves the object
+// ready for the next; after a failure it is destroyed and made afresh.
 struct Encode {
-    const uint32_t *pixels;
-    int32_t width;
-    int32_t height;
-    int quality;
-    const JpegMetadata *metadata;
-    jpeg_compress_struct cinfo;
-    JpegErrorTrap trap;
-    FileDestination destination;
+    const uint32_t *pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int quality = 0;
+    const JpegMetadata *metadata = nullptr;
+    jpeg_compress_struct cinfo{};
+    JpegErrorTrap trap{};
+    FileDestination destination{};
     bool created = false;
+
+    Encode() = default;
+    Encode(const Encode &) = delete;
+    Encode &operator=(const Encode &) = delete;
+    ~Encode() { Destroy(); }
+    void Destroy() {
+        if (created) jpeg_destroy_compress(&cinfo);
+        created = false;
+    }
 };
 
 bool Run(Encode *e) {
     if (setjmp(e->trap.jump)) return false;
-    e->created = true;
-    jpeg_create_compress(&e->cinfo);
+    if (!e->created) {
+        // Before the call: a create that fails half-way must still be
+        // destroyed (jpeg_destroy copes with what a failed create leaves).
+        e->created = true;
+        jpeg_create_compress(&e->cinfo);
+    }
     e->destination.pub.init_destination = InitDestination;
     e->destination.pub.empty_output_buffer = EmptyOutput;
     e->destination.pub.term_destination = TermDestination;
@@ -74,7 +90,10 @@ bool Run(Encode *e) {
         e->cinfo.comp_info[c].h_samp_factor = 1;
         e->cinfo.comp_info[c].v_samp_factor = 1;
     }
-    e->cinfo.optimize_coding = TRUE;
+    // The standard tables of the JPEG standard's annex: optimised ones need
+    // a statistics pass that libjpeg-turbo 2.1 runs without SIMD, 2.3 to 3.3
+    // times the encode itself, for files only 3.5 to 4.6 % smaller.
+    e->cinfo.optimize_coding = FALSE;
     jpeg_start_compress(&e->cinfo, TRUE);
     if (e->metadata != nullptr) {
         const JpegMetadata &m = *e->metadata;
@@ -105,8 +124,10 @@ bool Run(Encode *e) {
 bool EncodeJpeg(const uint32_t *pixels, int32_t width, int32_t height, int quality,
                 const JpegMetadata *metadata, ReplacementFile &out) {
     if (pixels == nullptr || width <= 0 || height <= 0) return false;
-    auto e = std::unique_ptr<Encode>(new (std::nothrow) Encode());
-    if (!e) return false;
+    static thread_local std::unique_ptr<Encode> kept;
+    if (!kept) kept.reset(new (std::nothrow) Encode());
+    Encode *e = kept.get();
+    if (e == nullptr) return false;
     e->pixels = pixels;
     e->width = width;
     e->height = height;
@@ -114,8 +135,8 @@ bool EncodeJpeg(const uint32_t *pixels, int32_t width, int32_t height, int quali
     e->metadata = metadata;
     e->destination.out = &out;
     e->cinfo.err = InstallErrorTrap(e->trap);
-    const bool ok = Run(e.get());
-    if (e->created) jpeg_destroy_compress(&e->cinfo);
+    const bool ok = Run(e);
+    if (!ok) e->Destroy();
     return ok;
 }
 

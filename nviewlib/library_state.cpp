@@ -18,6 +18,26 @@ HBITMAP LibraryState::Load(const char *path, int32_t flag) {
     // the previous picture intact. The copy of an already-mapped buffer costs
     // about 3 ms for 12 megapixels here, against ~90 ms of decoding.
     if (!bitmap || !picture_.Assign(*bitmap)) return nullptr;
+    Remember(path, remember, rememberedPath, found);
+    return bitmap.release();
+}
+
+NvBitmap *LibraryState::LoadRetained(const char *path, int32_t flag) {
+    if (path == nullptr) return nullptr;
+    const bool remember = flag == 1;
+    JpegMetadata found;
+    std::string rememberedPath = remember ? path : "";
+    // Decoded into a block of the picture's own pool (a second block, so a
+    // file that fails half-way leaves the previous picture intact; the two
+    // then take turns and neither is mapped afresh).
+    BitmapBlock bitmap = DecodeFile(path, kAcceptAny, remember ? &found : nullptr, &picture_.Pool());
+    if (!bitmap) return nullptr;
+    picture_.Adopt(std::move(bitmap));
+    Remember(path, remember, rememberedPath, found);
+    return picture_.Picture();
+}
+
+void LibraryState::Remember(const char *path, bool remember, std::string &rememberedPath, JpegMetadata &found) {
     if (remember) {
         metadataPath_.swap(rememberedPath);
         metadata_ = std::move(found);
@@ -27,7 +47,6 @@ HBITMAP LibraryState::Load(const char *path, int32_t flag) {
         metadataPath_.clear();
         metadata_ = JpegMetadata{};
     }
-    return bitmap.release();
 }
 
 int32_t LibraryState::Save(int32_t quality, const char *path) {
@@ -35,7 +54,8 @@ int32_t LibraryState::Save(int32_t quality, const char *path) {
     const JpegMetadata *metadata = haveMetadata_ && metadataPath_ == path ? &metadata_ : nullptr;
     ReplacementFile out;
     if (!out.Create(path)) return 0;
-    if (!EncodeJpeg(picture_.Pixels(), picture_.Width(), picture_.Height(), quality, metadata, out)) return 0;
+    const NvBitmap &picture = *picture_.Picture();
+    if (!EncodeJpeg(picture.pixels, picture.width, picture.height, quality, metadata, out)) return 0;
     return out.Commit() ? 1 : 0;
 }
 

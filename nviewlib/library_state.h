@@ -21,11 +21,19 @@ class LibraryState {
 public:
     // Decodes path (any supported format) into a new handle.
     [[nodiscard]] HBITMAP Load(const char *path, int32_t flag);
+    // Decodes path (any supported format) straight into the retained
+    // picture, with the same metadata rules as Load, and returns it: the
+    // caller may draw on it until the next load of this state, and a save
+    // writes it as drawn. Null on failure, which changes nothing.
+    [[nodiscard]] NvBitmap *LoadRetained(const char *path, int32_t flag);
     // Encodes the retained picture to path; 1 written, 0 failed or nothing
     // loaded yet.
     [[nodiscard]] int32_t Save(int32_t quality, const char *path);
 
 private:
+    // After a successful load of path: the metadata rules.
+    void Remember(const char *path, bool remember, std::string &rememberedPath, JpegMetadata &found);
+
     RetainedPicture picture_;
     bool haveMetadata_ = false;
     std::string metadataPath_;

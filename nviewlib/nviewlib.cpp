@@ -4,7 +4,10 @@
 
 #include "nviewlib/decode_file.h"
 #include "nviewlib/library_state.h"
+#include "nviewlib/lossless_patch.h"
 #include "nviewlib/resave_like.h"
+
+#include <vector>
 
 namespace {
 
@@ -34,6 +37,51 @@ int32_t NViewLibSaveAsJPG(int32_t quality, const char *path) {
         return State().Save(quality, path);
     } catch (...) {
         return 0;
+    }
+}
+
+NvBitmap *NViewLibLoadRetained(const char *path, int32_t flag) {
+    try {
+        return State().LoadRetained(path, flag);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+HBITMAP NViewLibLoadMemory(const void *bytes, int64_t size) {
+    try {
+        return nviewlib::DecodeMemory(bytes, size, nviewlib::kAcceptAny).release();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int32_t NViewLibJpegSize(const char *path, int32_t *width, int32_t *height) {
+    try {
+        if (width == nullptr || height == nullptr) return 0;
+        int32_t w = 0, h = 0;
+        if (!nviewlib::JpegPictureSize(path, w, h)) return 0;
+        *width = w;
+        *height = h;
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t NViewLibPatchLossless(const char *path, const NvPatch *patches, int32_t count) {
+    try {
+        if (count < 0 || (count > 0 && patches == nullptr)) return 0;
+        std::vector<nviewlib::BlockPatch> list(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) list[i] = {patches[i].x, patches[i].y, patches[i].block};
+        switch (nviewlib::PatchLossless(path, list.data(), list.size())) {
+        case nviewlib::PatchOutcome::Patched: return 1;
+        case nviewlib::PatchOutcome::NotApplicable: return 0;
+        case nviewlib::PatchOutcome::Failed: return -1;
+        }
+        return -1;
+    } catch (...) {
+        return -1;
     }
 }
 

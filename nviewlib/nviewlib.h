@@ -55,7 +55,7 @@ typedef NvBitmap *HBITMAP;
 NVIEWLIB_API HBITMAP NViewLibLoad(const char *path, int32_t flag);
 /* Writes the picture of the latest successful NViewLibLoad as a baseline JPEG:
    quality clamped to 1..100, 4:4:4 chroma from 90 up and 4:2:0 below,
-   optimised Huffman tables. The file is written beside path under a unique
+   the standard Huffman tables (those of the JPEG standard's annex K). The file is written beside path under a unique
    name, flushed to disk and renamed over path: a failure (no folder, disk
    full, file-size limit, ...) leaves any old file untouched and no temporary
    file. 1 written, 0 failed or nothing loaded yet. */
@@ -68,8 +68,50 @@ NVIEWLIB_API void NViewLibSetCustomLang(const char *path);
 NVIEWLIB_API HBITMAP Load_JPG(const char *path);
 NVIEWLIB_API HBITMAP Load_GIF(const char *path);
 
-/* Additions for the authoring tool's change detection; the applier binds
-   only the six names above, and a library without these two still serves it.
+/* Extensions. Programs that know only the six names above never call these,
+   and nothing the six do depends on them; our own programs use them to keep
+   full-size pictures off the disk and out of fresh memory.
+
+   NViewLibLoadRetained: loads path exactly as NViewLibLoad does (formats,
+   flag and metadata rules, failure changes nothing), but hands out no new
+   handle: it returns the library's own copy of the picture, the one the
+   next NViewLibSaveAsJPG of this thread writes. The caller may change its
+   pixels (never its fields) until the next load of the same thread, and the
+   save writes the picture as changed. Its memory is reused from load to
+   load. NULL when the file does not decode.
+
+   NViewLibLoadMemory: decodes size bytes at bytes (a whole file of any
+   supported format, told by content) into a new handle, released with
+   free(). Like Load_JPG it neither reads nor changes the library's state.
+   NULL for a null pointer, a negative size or anything that does not
+   decode. */
+NVIEWLIB_API NvBitmap *NViewLibLoadRetained(const char *path, int32_t flag);
+NVIEWLIB_API HBITMAP NViewLibLoadMemory(const void *bytes, int64_t size);
+
+/* Extensions for lossless patching (header line 3 "lossless").
+
+   NViewLibJpegSize: the width and height in the header of the JPEG file at
+   path, without decoding it. 1, or 0 when it has none.
+
+   NViewLibPatchLossless: puts each block, its top-left corner at (x, y), into
+   the JPEG file at path in the DCT domain, in order: only the 8 x 8 blocks of
+   the MCU-aligned box around each block are re-encoded (with the file's own
+   quantisation tables and sampling); every other block keeps its
+   coefficients bit for bit. Markers are copied, progressive stays
+   progressive, the restart interval is kept. The file is replaced
+   atomically. 1 patched; 0 this file cannot be patched so (CMYK or YCCK,
+   arithmetic coding, not readable as coefficients), unchanged; -1 writing
+   failed, unchanged. Neither reads nor changes the state of the six. */
+typedef struct NvPatch {
+    int32_t x;
+    int32_t y;
+    const NvBitmap *block;
+} NvPatch;
+NVIEWLIB_API int32_t NViewLibJpegSize(const char *path, int32_t *width, int32_t *height);
+NVIEWLIB_API int32_t NViewLibPatchLossless(const char *path, const NvPatch *patches, int32_t count);
+
+/* Extensions for the authoring tool's change detection; a library without
+   these two still serves the applier.
    Neither reads nor changes the state above, and both may be called from
    several threads at once.
 
@@ -90,6 +132,10 @@ typedef void (*NViewLibSetLanguageFn)(int32_t);
 typedef void (*NViewLibSetCustomLangFn)(const char *);
 typedef HBITMAP (*LoadJPGFn)(const char *);
 typedef HBITMAP (*LoadGIFFn)(const char *);
+typedef NvBitmap *(*NViewLibLoadRetainedFn)(const char *, int32_t);
+typedef HBITMAP (*NViewLibLoadMemoryFn)(const void *, int64_t);
+typedef int32_t (*NViewLibJpegSizeFn)(const char *, int32_t *, int32_t *);
+typedef int32_t (*NViewLibPatchLosslessFn)(const char *, const NvPatch *, int32_t);
 typedef HBITMAP (*NViewLibDecodeFn)(const char *);
 typedef HBITMAP (*NViewLibResaveLikeFn)(const char *, const NvBitmap *);
 

@@ -13,6 +13,7 @@ namespace {
 
 struct Decode {
     InputFile *file;
+    BlockPool *pool = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
     BitmapBlock bitmap;
@@ -68,7 +69,7 @@ bool Run(Decode *d) {
     png_read_update_info(d->png, d->info);
     if (png_get_rowbytes(d->png, d->info) != static_cast<size_t>(width) * 4) return false;
 
-    d->bitmap = AllocateBitmap(width, height);
+    d->bitmap = AllocateBitmap(width, height, d->pool);
     if (!d->bitmap) return false;
     // Interlaced passes refine rows already written, so compositing waits
     // for the last pass there; otherwise each row is done while in cache.
@@ -86,10 +87,11 @@ bool Run(Decode *d) {
 
 }  // namespace
 
-BitmapBlock DecodePng(InputFile &file) {
+BitmapBlock DecodePng(InputFile &file, BlockPool *pool) {
     auto d = std::unique_ptr<Decode>(new (std::nothrow) Decode());
     if (!d) return nullptr;
     d->file = &file;
+    d->pool = pool;
     d->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
     if (d->png == nullptr) return nullptr;
     d->info = png_create_info_struct(d->png);

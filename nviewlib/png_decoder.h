@@ -10,6 +10,6 @@ namespace nviewlib {
 // picture shows as its samples say, like the JPEGs it is pasted into).
 // Null when malformed or cut short inside the image data; chunks after the
 // image data are not read.
-[[nodiscard]] BitmapBlock DecodePng(InputFile &file);
+[[nodiscard]] BitmapBlock DecodePng(InputFile &file, BlockPool *pool = nullptr);
 
 }  // namespace nviewlib

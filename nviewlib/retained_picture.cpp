@@ -6,18 +6,19 @@ namespace nviewlib {
 
 bool RetainedPicture::Assign(const NvBitmap &bitmap) {
     const size_t count = static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height);
-    if (count > capacity_) {
-        // malloc, not realloc: the old pixels are about to be overwritten, so
-        // copying them over would be wasted work.
-        auto *bigger = static_cast<uint32_t *>(std::malloc(count * sizeof(uint32_t)));
-        if (bigger == nullptr) return false;
-        buffer_.reset(bigger);
-        capacity_ = count;
+    if (count > CapacityOf(picture_)) {
+        BitmapBlock bigger = AllocateBitmap(bitmap.width, bitmap.height, &pool_);
+        if (!bigger) return false;
+        std::memcpy(bigger->pixels, bitmap.pixels, count * sizeof(uint32_t));
+        Adopt(std::move(bigger));
+        return true;
     }
-    std::memcpy(buffer_.get(), bitmap.pixels, count * sizeof(uint32_t));
-    width_ = bitmap.width;
-    height_ = bitmap.height;
+    std::memcpy(picture_->pixels, bitmap.pixels, count * sizeof(uint32_t));
+    picture_->width = bitmap.width;
+    picture_->height = bitmap.height;
     return true;
 }
+
+void RetainedPicture::Adopt(BitmapBlock block) { picture_ = std::move(block); }
 
 }  // namespace nviewlib

@@ -1,40 +1,37 @@
 #pragma once
-#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 
+#include "nviewlib/bitmap_block.h"
 #include "nviewlib/nviewlib.h"
 
 namespace nviewlib {
 
-// The library's own copy of the picture of the latest successful load, which
-// a save encodes: the caller owns (and may already have freed) the handle it
-// was given.
+// The library's own picture of the latest successful load, which a save
+// encodes: the caller owns (and may already have freed) any handle it was
+// given.
 //
-// The buffer grows but never shrinks. Callers load full frames over and over
-// (the applier: old picture, block, composite, per entry), and first touches
-// of freshly mapped pages cost about 2.5 ms per MB here, more than decoding;
-// a buffer that stays mapped is paid for once.
+// Its blocks are kept mapped and reused. Callers load full frames over and
+// over, and first touches of freshly mapped pages cost about 2.5 ms per MB
+// here, more than decoding; a buffer that stays mapped is paid for once.
 class RetainedPicture {
 public:
-    // Copies bitmap in. When the buffer must grow and memory runs out, false
-    // and the previous picture stays as it was.
+    // Copies bitmap in, into the current block when it is large enough.
+    // When a block must grow and memory runs out, false and the previous
+    // picture stays as it was.
     [[nodiscard]] bool Assign(const NvBitmap &bitmap);
+    // Makes a decoded block (from Pool(), or not) the picture; the previous
+    // block goes back to the pool.
+    void Adopt(BitmapBlock block);
+    // Where a decoder takes the block for a picture that Adopt will take.
+    [[nodiscard]] BlockPool &Pool() { return pool_; }
 
-    [[nodiscard]] bool Empty() const { return width_ == 0; }
-    [[nodiscard]] int32_t Width() const { return width_; }
-    [[nodiscard]] int32_t Height() const { return height_; }
-    [[nodiscard]] const uint32_t *Pixels() const { return buffer_.get(); }
+    [[nodiscard]] bool Empty() const { return !picture_; }
+    [[nodiscard]] NvBitmap *Picture() { return picture_.get(); }
+    [[nodiscard]] const NvBitmap *Picture() const { return picture_.get(); }
 
 private:
-    struct Free {
-        void operator()(uint32_t *p) const { std::free(p); }
-    };
-    std::unique_ptr<uint32_t, Free> buffer_;
-    size_t capacity_ = 0;  // in pixels
-    int32_t width_ = 0;
-    int32_t height_ = 0;
+    BlockPool pool_;  // declared first: outlives the block that returns to it
+    BitmapBlock picture_;
 };
 
 }  // namespace nviewlib

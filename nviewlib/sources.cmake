@@ -7,10 +7,12 @@ set(NVIEWLIB_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/format_sniff.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gif_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/input_memory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_encoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_errors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lossless_patch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/png_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/replacement_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resave_like.cpp

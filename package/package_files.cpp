@@ -13,12 +13,15 @@ int EntryCount(const platform::TStringList &list) {
 
 bool BackupLineMeansOn(const std::string &line) { return line == "1"; }
 
+bool PatchModeLineMeansLossless(const std::string &line) { return line == kLosslessPatchLine; }
+
 void AppendHeader(platform::TStringList &list, const std::string &promptTitle,
-                  const std::string &qualityText, bool backup) {
+                  const std::string &qualityText, bool backup, bool lossless) {
     list.Add(promptTitle);
     list.Add(qualityText);
     list.Add(backup ? "1" : "0");
-    for (int i = kBackupLine + 1; i < kLinesPerGroup; ++i) list.Add(kUnusedHeaderLine);
+    list.Add(lossless ? kLosslessPatchLine : kUnusedHeaderLine);
+    for (int i = kPatchModeLine + 1; i < kLinesPerGroup; ++i) list.Add(kUnusedHeaderLine);
 }
 
 void AppendEntry(platform::TStringList &list, const EntryRecord &entry) {

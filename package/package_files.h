@@ -18,10 +18,12 @@ inline constexpr const char *kUnusedHeaderLine = "none";
 inline constexpr int kPromptTitleLine = 0;
 inline constexpr int kQualityLine = 1;
 inline constexpr int kBackupLine = 2;
-// "lossless" here asks the applier for the DCT-domain patch; any other text
-// means the default re-encode.
+// Free in the first format (appliers that know only it never read it): the
+// author's choice of how pictures are patched.
 inline constexpr int kPatchModeLine = 3;
-inline constexpr const char *kLosslessPatchMode = "lossless";
+// Line 3 when the author asks that only the blocks a rectangle touches be
+// re-encoded and every other block be kept as it is.
+inline constexpr const char *kLosslessPatchLine = "lossless";
 
 // Line offsets of entry k's six lines from line 6k.
 enum class EntryField : int { Name = 0, Size = 1, X = 2, Y = 3, Offset = 4, Length = 5 };
@@ -36,9 +38,13 @@ enum class EntryField : int { Name = 0, Size = 1, X = 2, Y = 3, Offset = 4, Leng
 // Backups are on exactly when header line 2 is the single character "1".
 [[nodiscard]] bool BackupLineMeansOn(const std::string &line);
 
-// The six header lines. Texts are code page 932 bytes.
+// Lossless patching is asked for exactly when header line 3 is "lossless".
+[[nodiscard]] bool PatchModeLineMeansLossless(const std::string &line);
+
+// The six header lines. Texts are code page 932 bytes. Line 3 is "lossless"
+// with lossless on, else "none" like lines 4 and 5.
 void AppendHeader(platform::TStringList &list, const std::string &promptTitle,
-                  const std::string &qualityText, bool backup);
+                  const std::string &qualityText, bool backup, bool lossless = false);
 
 struct EntryRecord {
     std::string name;  // code page 932, no folder

@@ -51,6 +51,7 @@ ApplySettings ReadSettings(const platform::TStringList &list, const std::string 
     settings.targetFolder = targetFolder;
     settings.quality = platform::StrToInt(list[package::kQualityLine]);
     settings.backup = package::BackupLineMeansOn(list[package::kBackupLine]);
+    settings.lossless = package::PatchModeLineMeansLossless(list[package::kPatchModeLine]);
     return settings;
 }
 

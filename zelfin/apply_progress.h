@@ -15,6 +15,10 @@ public:
     virtual void FileStarted(int number, int total, const std::string &nameUtf8) {
         (void)number, (void)total, (void)nameUtf8;
     }
+    // A file of a lossless package could not be patched that way (its kind
+    // of JPEG, or a block that is not a whole picture) and is re-encoded
+    // whole instead.
+    virtual void FileFellBack(const std::string &nameUtf8) { (void)nameUtf8; }
     // done files of total have their new picture written.
     virtual void FileWritten(int done, int total) { (void)done, (void)total; }
     // Polled between steps; true makes the pass stop, remove what it wrote

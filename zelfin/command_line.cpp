@@ -35,6 +35,11 @@ public:
         std::fprintf(err_, "[%d/%d] %s\n", number, total, nameUtf8.c_str());
         std::fflush(err_);
     }
+    void FileFellBack(const std::string &nameUtf8) override {
+        std::fprintf(err_, "%s: 無劣化で更新できないため全体を再圧縮しました / cannot be patched losslessly, re-encoded whole\n",
+                     nameUtf8.c_str());
+        std::fflush(err_);
+    }
     bool CancelRequested() override { return cancel_ != nullptr && cancel_->load(); }
 
 private:

@@ -45,6 +45,10 @@ public:
         if (observer_ != nullptr) observer_->FileStarted(static_cast<int>(index + 1), Total(), plan[index].name);
         return index;
     }
+    void FellBack(const ApplyPlan &plan, size_t index) {
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (observer_ != nullptr) observer_->FileFellBack(plan[index].name);
+    }
     void Written() {
         const std::lock_guard<std::mutex> guard(lock_);
         ++written_;
@@ -84,16 +88,12 @@ private:
 
 void Work(const ApplyPlan &plan, const package::DataFileReader &dataFile, const ApplySettings &settings,
           const Gra &gra, TargetFolder &folder, SharedRun &run, std::vector<Replacement> &replacements) {
-    WorkingFile work(folder);
-    if (!work.IsOpen()) {
-        run.Fail(Failure::WriteFailed);
-        return;
-    }
     while (const std::optional<size_t> index = run.Take(plan)) {
         Failure failure = Failure::WriteFailed;
         try {
-            const NewPictureInput input{plan[*index], dataFile, settings.quality, gra};
-            failure = WriteNewPicture(input, folder, work, replacements[*index], [&run] { return run.Stopping(); });
+            const NewPictureInput input{plan[*index], dataFile, settings.quality, gra, settings.lossless,
+                                        [&run, &plan, i = *index] { run.FellBack(plan, i); }};
+            failure = WriteNewPicture(input, folder, replacements[*index], [&run] { return run.Stopping(); });
         } catch (...) {
             // Memory exhausted or the like: this file cannot be done.
             failure = Failure::WriteFailed;

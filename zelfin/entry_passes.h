@@ -30,6 +30,9 @@ struct ApplySettings {
     bool backup = false;
     // Files worked on at the same time; 0 chooses min(cores, 4).
     int workers = 0;
+    // Header line 3 is "lossless": only the blocks a rectangle touches are
+    // re-encoded, where the file allows it.
+    bool lossless = false;
 };
 
 // The workers a run with settings.workers == 0 uses.
@@ -55,8 +58,9 @@ struct ApplySettings {
 // could not be put back then stay under their fresh names.
 //
 // Blobs are read from dataFile by their lengths in sequence (the offset lines
-// are never read). Working files are made with platform::CreateFreshFile:
-// a user's file of the same name is never touched.
+// are never read) and decoded in memory. The files written beside the
+// targets are made with platform::CreateFreshFile: a user's file of the same
+// name is never touched. Each worker uses the library's state of its thread.
 [[nodiscard]] Failure ApplyEntries(const platform::TStringList &list, const package::DataFileReader &dataFile,
                                    const ApplySettings &settings, const Gra &gra,
                                    ApplyObserver *observer = nullptr);

@@ -43,10 +43,43 @@ std::string WriteCopy(TargetFolder &folder, const char *stem, const OldFile &old
     return written ? name : std::string();
 }
 
+enum class LosslessResult { Patched, NotApplicable, WriteFailed, Cancelled };
+
+// Every block of the file decoded from memory, then put in by the library in
+// one call, so the file's coefficients are read and written once.
+LosslessResult PatchLosslessly(const NewPictureInput &input, const std::string &newPath,
+                               const std::function<bool()> &cancelled) {
+    const Gra &gra = input.gra;
+    int32_t width = 0, height = 0;
+    if (gra.NViewLibPatchLossless == nullptr || gra.NViewLibJpegSize == nullptr ||
+        gra.NViewLibJpegSize(newPath.c_str(), &width, &height) != 1)
+        return LosslessResult::NotApplicable;
+    // Every entry of the file was recorded on the picture of this width.
+    const uint8_t key = package::ScrambleKey(width);
+    std::vector<platform::BitmapPtr> blocks;
+    std::vector<NvPatch> patches;
+    for (const PlannedEntry &entry : input.job.entries) {
+        if (cancelled()) return LosslessResult::Cancelled;
+        std::optional<std::vector<uint8_t>> blob = input.dataFile.ReadAt(entry.blobOffset, entry.blobLength);
+        if (!blob) return LosslessResult::WriteFailed;
+        package::ScrambleBlob(blob->data(), blob->size(), key);
+        platform::BitmapPtr block(gra.LoadFromMemory(blob->data(), blob->size()));
+        if (!block) return LosslessResult::NotApplicable;
+        patches.push_back({entry.x, entry.y, block.get()});
+        blocks.push_back(std::move(block));
+    }
+    if (cancelled()) return LosslessResult::Cancelled;
+    switch (gra.NViewLibPatchLossless(newPath.c_str(), patches.data(), static_cast<int32_t>(patches.size()))) {
+    case 1: return LosslessResult::Patched;
+    case 0: return LosslessResult::NotApplicable;
+    default: return LosslessResult::WriteFailed;
+    }
+}
+
 }  // namespace
 
-Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, WorkingFile &work,
-                        Replacement &replacement, const std::function<bool()> &cancelled) {
+Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Replacement &replacement,
+                        const std::function<bool()> &cancelled) {
     replacement.target = input.job.name;
     replacement.backup = input.job.backupName;
     std::optional<OldFile> old = ReadOldFile(folder.Path() + input.job.name);
@@ -61,8 +94,20 @@ Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Work
     old.reset();
 
     const std::string newPath = folder.Path() + replacement.newPicture;
-    platform::BitmapPtr composite(input.gra.LoadPicture(newPath, 1));
-    if (!composite) return Failure::WriteFailed;
+    if (input.lossless) {
+        switch (PatchLosslessly(input, newPath, cancelled)) {
+        case LosslessResult::Patched: return Failure::None;
+        case LosslessResult::Cancelled: return Failure::Cancelled;
+        case LosslessResult::WriteFailed: return Failure::WriteFailed;
+        case LosslessResult::NotApplicable:
+            if (input.fellBack) input.fellBack();
+            break;
+        }
+    }
+    // The library's own copy: pasted on in place and saved as it stands, so
+    // the full picture is neither copied nor written out and read back.
+    NvBitmap *composite = input.gra.LoadRetained(newPath, 1);
+    if (composite == nullptr) return Failure::WriteFailed;
     // Every entry of the file was recorded on the picture of this width.
     const uint8_t key = package::ScrambleKey(composite->width);
 
@@ -71,28 +116,12 @@ Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Work
         std::optional<std::vector<uint8_t>> blob = input.dataFile.ReadAt(entry.blobOffset, entry.blobLength);
         if (!blob) return Failure::WriteFailed;
         package::ScrambleBlob(blob->data(), blob->size(), key);
-        const bool written = work.Rewrite(blob->data(), blob->size());
+        const platform::BitmapPtr block(input.gra.LoadFromMemory(blob->data(), blob->size()));
         blob.reset();
-        if (!written) return Failure::WriteFailed;
-        const platform::BitmapPtr block(input.gra.LoadPicture(work.Path(), 0));
         if (!block) return Failure::WriteFailed;
         platform::BitBlt(*composite, entry.x, entry.y, block->width, block->height, *block, 0, 0);
     }
     if (cancelled()) return Failure::Cancelled;
-
-    // The library saves the picture it loaded last, so the composite goes
-    // through the working file once more.
-    {
-        const std::vector<uint8_t> bmp = platform::EncodeBmp24(*composite);
-        composite.reset();
-        if (bmp.empty() || !work.Rewrite(bmp.data(), bmp.size())) return Failure::WriteFailed;
-    }
-    const platform::BitmapPtr loaded(input.gra.LoadPicture(work.Path(), 0));
-    if (!loaded) return Failure::WriteFailed;
-    // The composite's BMP has served. Emptied now, its pages never reach the
-    // disk: the save's flush would otherwise write them out too, which costs
-    // more than encoding a full-HD picture.
-    work.Empty();
     if (!input.gra.SaveAsJpeg(input.quality, newPath)) return Failure::WriteFailed;
     return Failure::None;
 }

@@ -8,7 +8,6 @@
 #include "package/data_file.h"
 #include "put_into_place.h"
 #include "target_folder.h"
-#include "working_file.h"
 
 namespace zelfin {
 
@@ -17,19 +16,30 @@ struct NewPictureInput {
     const package::DataFileReader &dataFile;
     int32_t quality = 0;
     const Gra &gra;
+    // Try the lossless patch first (see below).
+    bool lossless = false;
+    // Called when a lossless patch was asked for but the file is re-encoded
+    // whole instead.
+    std::function<void()> fellBack;
 };
 
 // Writes the job's new picture beside its target, and with a backup name a
 // copy of the old file's bytes, both under fresh names registered as scratch
 // in folder and returned in replacement. The old file is copied to the new
 // picture's name and decoded from there (with flag 1, so the library keeps
-// its colour profile and camera data for the save to that name); each
-// entry's blob goes through the working file and is pasted onto that one
-// picture in order; the composite goes through the working file as a BMP
-// and is saved once, as JPEG at quality, over the copy. The target is only
-// read. WriteFailed on any failure; Cancelled when cancelled() says so
-// between entries.
-[[nodiscard]] Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, WorkingFile &work,
-                                      Replacement &replacement, const std::function<bool()> &cancelled);
+// its colour profile and camera data for the save to that name) into the
+// library's own copy of the picture; each entry's blob is decoded from
+// memory and pasted onto that copy in order, and the library saves it once,
+// as JPEG at quality, over the copy of the old file. Nothing else is written:
+// no picture makes a round trip through a file. The target is only read.
+// With lossless, the blocks are first put in by the library's lossless
+// patch, which re-encodes only the blocks the rectangles touch; where it
+// cannot (a CMYK file, arithmetic coding, a library without it, a blob that
+// does not decode) the picture is made the default way and fellBack called.
+// WriteFailed on any failure (a library without the extensions included);
+// Cancelled when cancelled() says so between entries. Uses the library's
+// state of the calling thread.
+[[nodiscard]] Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Replacement &replacement,
+                                      const std::function<bool()> &cancelled);
 
 }  // namespace zelfin

@@ -163,7 +163,7 @@ private:
                           "cannot create the data file in " + vars_.PackageFolder);
             return false;
         }
-        if (options_.lossless) vars_.ControlList.Put(package::kPatchModeLine, package::kLosslessPatchMode);
+        if (options_.lossless) vars_.ControlList.Put(package::kPatchModeLine, package::kLosslessPatchLine);
         return true;
     }
 

@@ -59,6 +59,7 @@ SettingsCheck CheckSettings(const SettingsInput &input) {
     result.settings.promptCp932 = std::move(*prompt);
     result.settings.qualityCp932 = std::move(*qualityLine);
     result.settings.backup = input.backup;
+    result.settings.lossless = input.lossless;
     if (input.jpegSave) result.settings.differenceQuality = *quality2;
     return result;
 }

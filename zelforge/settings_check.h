@@ -12,6 +12,7 @@ struct SettingsInput {
     std::string quality2;          // EdtQuality2: the difference quality
     std::string prompt;            // EdtMessage
     bool backup = false;           // ChkBackup
+    bool lossless = false;         // ChkLossless
     bool jpegSave = false;         // ChkJpegSave
 };
 
@@ -21,6 +22,9 @@ struct CheckedSettings {
     std::string promptCp932;       // header line 0
     std::string qualityCp932;      // header line 1, exactly as typed
     bool backup = false;
+    // Header line 3 asks appliers to re-encode only the blocks a rectangle
+    // touches.
+    bool lossless = false;
     // The difference quality when rectangles are to be recorded as JPEG;
     // empty when they are recorded as BMP.
     std::optional<int32_t> differenceQuality;

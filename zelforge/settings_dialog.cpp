@@ -88,6 +88,10 @@ void TForm2::BuildDesign() {
     backupCheck = new QCheckBox(QStringLiteral("更新時ﾊﾞｯｸｱｯﾌﾟを作成"), this);
     backupCheck->setGeometry(112, 112, 145, 17);
     backupCheck->setChecked(true);
+    // Off unless the author asks: below the other boxes, left of the buttons.
+    losslessCheck = new QCheckBox(QStringLiteral("無劣化で更新(&L)"), this);
+    losslessCheck->setGeometry(112, 156, 145, 17);
+    losslessCheck->setChecked(false);
     jpegDifferenceCheck = new QCheckBox(QStringLiteral("差分をJPEGで作成　品質"), this);
     jpegDifferenceCheck->setGeometry(112, 134, 153, 17);
     differenceQualityEdit = new QLineEdit(QString::number(kDefaultQuality), this);
@@ -111,11 +115,12 @@ void TForm2::BuildDesign() {
 
     // The designed tab order: EdtExe 0, EdtQuality 1, EdtMessage 2, Button1 3,
     // Button2 4, ChkBackup 5, Button3 6, UpDown1 7, ChkJpegSave 8,
-    // EdtQuality2 9, UpDown2 10.
-    const QList<QWidget *> tabOrder{distributionFileEdit, qualityEdit,   promptEdit,
-                                    browseButton,         okButton,      backupCheck,
-                                    cancelButton,         qualityUpDown, jpegDifferenceCheck,
-                                    differenceQualityEdit, differenceQualityUpDown};
+    // EdtQuality2 9, UpDown2 10; the lossless box comes right after the
+    // backup box.
+    const QList<QWidget *> tabOrder{distributionFileEdit,  qualityEdit,   promptEdit,
+                                    browseButton,          okButton,      backupCheck,
+                                    losslessCheck,         cancelButton,  qualityUpDown,
+                                    jpegDifferenceCheck,   differenceQualityEdit, differenceQualityUpDown};
     for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     // The designed control names, by which tests and readers find the controls.
@@ -131,6 +136,7 @@ void TForm2::BuildDesign() {
              {promptLabel, "Label3"},
              {promptEdit, "EdtMessage"},
              {backupCheck, "ChkBackup"},
+             {losslessCheck, "ChkLossless"},
              {jpegDifferenceCheck, "ChkJpegSave"},
              {differenceQualityEdit, "EdtQuality2"},
              {differenceQualityUpDown, "UpDown2"},
@@ -175,6 +181,7 @@ void TForm2::Button2Click() {
     input.quality2 = Utf8(differenceQualityEdit);
     input.prompt = Utf8(promptEdit);
     input.backup = backupCheck->isChecked();
+    input.lossless = losslessCheck->isChecked();
     input.jpegSave = jpegDifferenceCheck->isChecked();
 
     const SettingsCheck check = CheckSettings(input);

@@ -46,6 +46,7 @@ public:
     QLabel *promptLabel = nullptr;                 // Label3
     QLineEdit *promptEdit = nullptr;               // EdtMessage
     QCheckBox *backupCheck = nullptr;              // ChkBackup
+    QCheckBox *losslessCheck = nullptr;            // ChkLossless
     QCheckBox *jpegDifferenceCheck = nullptr;      // ChkJpegSave
     QLineEdit *differenceQualityEdit = nullptr;    // EdtQuality2
     platform::UpDown *differenceQualityUpDown = nullptr;  // UpDown2

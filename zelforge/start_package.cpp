@@ -29,7 +29,8 @@ StartResult StartPackage(const CheckedSettings &settings, AuthoringVars &vars, A
     vars.EntryNumber = 1;
     vars.AuthoringState = AuthoringMode::Selecting;
     vars.Recording.jpegQuality = settings.differenceQuality;
-    package::AppendHeader(vars.ControlList, settings.promptCp932, settings.qualityCp932, settings.backup);
+    package::AppendHeader(vars.ControlList, settings.promptCp932, settings.qualityCp932, settings.backup,
+                          settings.lossless);
     return StartResult::Started;
 }
 

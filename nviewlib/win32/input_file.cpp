@@ -30,6 +30,7 @@ bool InputFile::Open(const char *path) {
 }
 
 size_t InputFile::ReadAt(int64_t offset, void *buffer, size_t count) {
+    if (memory_ != nullptr) return ReadMemoryAt(offset, buffer, count);
     if (!handle_ || offset < 0) {
         failed_ = true;
         return 0;

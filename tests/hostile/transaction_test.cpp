@@ -3,7 +3,8 @@
 // folder taken away while the pass runs, or a rename that fails while the new
 // pictures are being put into place (the backup name of file k is a folder).
 // Every target and every backup (earlier ones included) must be byte for byte
-// as before, and no file of the run may be left behind.
+// as before, and no file of the run may be left behind. Each case runs with
+// the default re-encode and with lossless patching.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -72,10 +73,11 @@ private:
     std::string folder_, aside_;
 };
 
-class Transaction : public ::testing::TestWithParam<TransactionCase> {};
+class Transaction : public ::testing::TestWithParam<std::tuple<TransactionCase, bool>> {};
 
 TEST_P(Transaction, FailureAtEntryKChangesNothing) {
-    const TransactionCase &c = GetParam();
+    const TransactionCase &c = std::get<0>(GetParam());
+    const bool lossless = std::get<1>(GetParam());
     (void)zelfin_test::TestGra();  // bound before any child is forked
     Folders folders;
     const std::string target = folders.target;
@@ -116,17 +118,19 @@ TEST_P(Transaction, FailureAtEntryKChangesNothing) {
     Failure result = Failure::None;
     if (c.fault == Fault::FileSizeLimit) {
         const ChildEnd end = RunLimited(kSizeLimit, SizeSignal::Ignored, [&] {
-            return static_cast<int>(zelfin::ApplyEntries(builder.List(), data, {target, 94, true}, zelfin_test::TestGra()));
+            return static_cast<int>(
+                zelfin::ApplyEntries(builder.List(), data, {target, 94, true, 0, lossless}, zelfin_test::TestGra()));
         });
         ASSERT_TRUE(end.exited);
         result = static_cast<Failure>(end.code);
     } else if (c.fault == Fault::FolderRemoved) {
         // One worker: file k starts after the files before it are written.
         FolderThief thief(c.k, target.substr(0, target.size() - 1), aside);
-        result = zelfin::ApplyEntries(builder.List(), data, {target, 94, true, 1}, zelfin_test::TestGra(), &thief);
+        result = zelfin::ApplyEntries(builder.List(), data, {target, 94, true, 1, lossless}, zelfin_test::TestGra(),
+                                      &thief);
         ASSERT_TRUE(thief.moved);
     } else {
-        result = zelfin::ApplyEntries(builder.List(), data, {target, 94, true}, zelfin_test::TestGra());
+        result = zelfin::ApplyEntries(builder.List(), data, {target, 94, true, 0, lossless}, zelfin_test::TestGra());
     }
 
     EXPECT_EQ(result, Failure::WriteFailed);
@@ -137,8 +141,11 @@ TEST_P(Transaction, FailureAtEntryKChangesNothing) {
     EXPECT_EQ(DescribeTree(folders.package), packageBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, Transaction, ::testing::ValuesIn(kCases),
-                         [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Faults, Transaction, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).label) +
+                                    (std::get<1>(info.param) ? "_Lossless" : "_Default");
+                         });
 
 }  // namespace
 }  // namespace hostile

@@ -1,12 +1,11 @@
 // Writes that fail part-way through the application pass, forced with the
 // file-size limit at each of the pass's writes in turn: the copies of the
-// old file (the new picture's start and the backup), the blob into the
-// working file, the composite into the working file and the JPEG save. Each
-// run applies two entries; the limit is placed between the sizes of what the
-// second entry writes, learnt from a run without limit on a copy of the
-// folder, so it lets the first entry's writes through. A JPEG never outgrows
-// the composite BMP written before it, so for the save the limit is set
-// around the library's save call alone. Run in a child process, once with
+// old file (the new picture's start and the backup) and the JPEG save (no
+// picture goes through a working file). Each run applies two entries; the
+// limit is placed between the sizes of what the second entry writes, learnt
+// from a run without limit on a copy of the folder, so it lets the first
+// entry's writes through. For the save the limit is set around the
+// library's save call alone. Run in a child process, once with
 // SIGXFSZ ignored and once with its default action (the process would end),
 // as a user's shell limit leaves it. The application is all or nothing: the
 // first entry, already written, is not applied either.
@@ -34,7 +33,7 @@ using zelfin_test::PackageBuilder;
 using Bytes = std::vector<uint8_t>;
 
 // BackupCopy: the copies of the old file (the new picture's start, the backup).
-enum class Stage { BackupCopy, BlobWrite, CompositeWrite, JpegSave };
+enum class Stage { BackupCopy, JpegSave };
 
 struct StageCase {
     const char *label;
@@ -46,8 +45,6 @@ void PrintTo(const StageCase &c, std::ostream *os) { *os << c.label; }
 
 const StageCase kStages[] = {
     {"OldFileCopies", Stage::BackupCopy, true},
-    {"BlobIntoWorkingFile", Stage::BlobWrite, false},
-    {"CompositeIntoWorkingFile", Stage::CompositeWrite, false},
     {"JpegSave", Stage::JpegSave, false},
 };
 
@@ -90,7 +87,7 @@ struct TwoEntries {
 // of the first entry does.
 struct WriteSizes {
     int64_t firstEntryMost = 0;
-    int64_t backup = 0, blob = 0, composite = 0, jpeg = 0;
+    int64_t backup = 0, jpeg = 0;
 };
 
 WriteSizes LearnSizes(TwoEntries &s) {
@@ -98,15 +95,9 @@ WriteSizes LearnSizes(TwoEntries &s) {
     std::filesystem::copy(s.folders.target, dry);
     EXPECT_EQ(s.Apply(dry, true), Failure::None);
     WriteSizes sizes;
-    const auto length = [&](int k) {
-        return static_cast<int64_t>(std::stoll(s.builder.List()[package::EntryLine(k, package::EntryField::Length)]));
-    };
-    sizes.firstEntryMost = std::max({static_cast<int64_t>(s.smallOld.size()), length(1),
-                                     platform::Bmp24FileSize(16, 16),
-                                     static_cast<int64_t>(testsupport::ReadFile(dry + "small.jpg").size())});
+    sizes.firstEntryMost = std::max(static_cast<int64_t>(s.smallOld.size()),
+                                    static_cast<int64_t>(testsupport::ReadFile(dry + "small.jpg").size()));
     sizes.backup = static_cast<int64_t>(s.bigOld.size());
-    sizes.blob = length(2);
-    sizes.composite = platform::Bmp24FileSize(kBigSide, kBigSide);
     sizes.jpeg = static_cast<int64_t>(testsupport::ReadFile(dry + "big.jpg").size());
     std::filesystem::remove_all(dry);
     return sizes;
@@ -117,8 +108,6 @@ WriteSizes LearnSizes(TwoEntries &s) {
 int64_t LimitFor(Stage stage, const WriteSizes &w) {
     switch (stage) {
     case Stage::BackupCopy: return w.backup / 2;
-    case Stage::BlobWrite: return w.blob / 2;
-    case Stage::CompositeWrite: return (w.blob + w.composite) / 2;
     case Stage::JpegSave: return (kSaveChunk + w.jpeg) / 2;
     }
     return 0;
@@ -151,7 +140,6 @@ TEST_P(WriteFault, StopsWithItsFailureAndChangesNothing) {
     const int64_t limit = LimitFor(c.stage, w);
     // The sizes must leave room for the stage's limit, or the row tests nothing.
     ASSERT_GT(limit, w.firstEntryMost);
-    ASSERT_GT(w.composite, w.blob);
     if (c.stage == Stage::JpegSave) {
         ASSERT_GT(w.jpeg, kSaveChunk + 4096) << "the save should be cut after its first chunk";
     }
@@ -162,7 +150,8 @@ TEST_P(WriteFault, StopsWithItsFailureAndChangesNothing) {
     const bool atSave = c.stage == Stage::JpegSave;
     const ChildEnd end = RunLimited(atSave ? RLIM_INFINITY : static_cast<rlim_t>(limit), signal, [&] {
         Gra gra;
-        gra.NViewLibLoad = zelfin_test::TestGra().NViewLibLoad;
+        gra.NViewLibLoadRetained = zelfin_test::TestGra().NViewLibLoadRetained;
+        gra.NViewLibLoadMemory = zelfin_test::TestGra().NViewLibLoadMemory;
         g_realSave = zelfin_test::TestGra().NViewLibSaveAsJPG;
         gra.NViewLibSaveAsJPG = atSave ? SaveUnderLimit : g_realSave;
         g_saveLimit = static_cast<rlim_t>(limit);

@@ -1,6 +1,6 @@
-// The library's dynamic symbol table is its ABI: the six names the applier
-// binds, the two the authoring tool's change detection adds, and nothing
-// of its insides (a stray export could clash with a program's own symbols).
+// The library's dynamic symbol table is its ABI: the six original names plus
+// our extensions, and nothing of its insides (a stray export could clash
+// with a program's own symbols).
 #include <cstdio>
 #include <set>
 #include <string>
@@ -14,7 +14,7 @@
 namespace nvtest {
 namespace {
 
-TEST(Exports, ExactlyTheEightEntryPoints) {
+TEST(Exports, TheSixOriginalEntryPointsPlusTheExtensions) {
     const std::string command = "nm -D --defined-only '" + testsupport::NViewLibPath() + "' 2>/dev/null";
     FILE *pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -31,9 +31,14 @@ TEST(Exports, ExactlyTheEightEntryPoints) {
             others.insert(name);
     }
     if (pclose(pipe) != 0 && functions.empty()) GTEST_SKIP() << "nm is not available";
-    EXPECT_EQ(functions, (std::set<std::string>{"Load_GIF", "Load_JPG", "NViewLibDecode", "NViewLibLoad",
-                                                "NViewLibResaveLike", "NViewLibSaveAsJPG",
-                                                "NViewLibSetCustomLang", "NViewLibSetLanguage"}));
+    const std::set<std::string> original{"Load_GIF",           "Load_JPG",           "NViewLibLoad",
+                                         "NViewLibSaveAsJPG",  "NViewLibSetCustomLang", "NViewLibSetLanguage"};
+    const std::set<std::string> extensions{"NViewLibDecode",        "NViewLibJpegSize",
+                                           "NViewLibLoadMemory",    "NViewLibLoadRetained",
+                                           "NViewLibPatchLossless", "NViewLibResaveLike"};
+    std::set<std::string> expected = original;
+    expected.insert(extensions.begin(), extensions.end());
+    EXPECT_EQ(functions, expected);
     EXPECT_TRUE(others.empty()) << "also exported: " << *others.begin();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/nviewlib/library_test.h"
+#include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
 #include "tests/support/pixel_diff.h"
 
@@ -40,6 +41,47 @@ const JpegCase kJpegCases[] = {
     {"PlainCmyk", 160, 120, 95, Subsampling::k444, false, JpegColour::kCmyk, 4.0},
     {"AdobeInvertedCmyk", 160, 120, 95, Subsampling::k444, false, JpegColour::kAdobeCmyk, 4.0},
 };
+
+
+// The decoder is kept from load to load on a thread. Every kind of file in
+// turn, with broken ones between them, twice over: each load gives what the
+// same file gave the first time, so nothing of a previous file (a failure,
+// its markers, its colour space or sampling) carries over.
+TEST(JpegDecoderReuse, EachFileDecodesAsItsFirstTime) {
+    LibraryInstance lib;
+    testsupport::TempDir dir;
+    std::vector<std::string> paths;
+    for (const JpegCase &c : kJpegCases) {
+        JpegWriteOptions options;
+        options.quality = c.quality;
+        options.subsampling = c.subsampling;
+        options.progressive = c.progressive;
+        options.colour = c.colour;
+        options.icc = std::vector<uint8_t>(100, static_cast<uint8_t>(paths.size()));
+        std::vector<uint8_t> bytes = testsupport::EncodeJpeg(testsupport::MakePhotoLike(c.width, c.height, 3), options);
+        paths.push_back(dir.File(std::string(c.name) + ".jpg"));
+        testsupport::WriteFile(paths.back(), bytes);
+        bytes.resize(bytes.size() * 2 / 3);
+        paths.push_back(dir.File(std::string(c.name) + "-cut.jpg"));
+        testsupport::WriteFile(paths.back(), bytes);
+    }
+    std::vector<std::optional<Picture>> first;
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < paths.size(); ++i) {
+            SCOPED_TRACE(paths[i]);
+            const Bitmap bitmap = lib.Load(paths[i], static_cast<int32_t>(i % 3 == 0));
+            std::optional<Picture> got;
+            if (bitmap) got = ToPicture(*bitmap);
+            if (round == 0) {
+                EXPECT_EQ(got.has_value(), paths[i].find("-cut") == std::string::npos);
+                first.push_back(got);
+            } else {
+                ASSERT_EQ(got.has_value(), first[i].has_value());
+                if (got) EXPECT_TRUE(SamePicture(*first[i], *got));
+            }
+        }
+    }
+}
 
 class JpegDecode : public LibraryTest, public ::testing::WithParamInterface<JpegCase> {};
 

@@ -1,5 +1,5 @@
 // NViewLibSaveAsJPG: what it writes (quality, chroma subsampling, Huffman
-// optimisation, pixels), which picture it writes, and how it fails: never
+// tables, pixels), which picture it writes, and how it fails: never
 // leaving a half-written target or a stray temporary file behind.
 #include <csignal>
 #include <functional>
@@ -70,7 +70,8 @@ TEST_P(SaveQuality, ClampsAndPicksSubsampling) {
     EXPECT_EQ(info.width, 160);
     EXPECT_EQ(info.height, 96);
     EXPECT_FALSE(info.progressive);
-    EXPECT_FALSE(info.standardHuffmanTables) << "Huffman tables not optimised";
+    // The standard tables: optimising them costs more than the encode itself.
+    EXPECT_TRUE(info.standardHuffmanTables) << "Huffman tables optimised";
     ASSERT_EQ(info.components, 3);
     EXPECT_EQ(info.sampling[0].h, c.lumaSampling);
     EXPECT_EQ(info.sampling[0].v, c.lumaSampling);

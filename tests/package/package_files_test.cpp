@@ -37,6 +37,28 @@ const std::string kDefaultPrompt =
     "\x8D\x58\x90\x56\x82\xB7\x82\xE9JPEG\x82\xCC\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xF0"
     "\x8E\x77\x92\xE8\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81\x42";
 
+// Only the exact word asks for lossless patching; anything else, "none"
+// included, means the default re-encode.
+TEST(PatchModeLine, OnlyTheExactWordMeansLossless) {
+    const std::pair<const char *, bool> cases[] = {
+        {"lossless", true},   {"none", false},      {"Lossless", false}, {"LOSSLESS", false},
+        {" lossless", false}, {"lossless ", false}, {"", false},         {"lossles", false},
+    };
+    for (auto [line, on] : cases) EXPECT_EQ(package::PatchModeLineMeansLossless(line), on) << '"' << line << '"';
+}
+
+TEST(ControlList, HeaderWithLosslessOnlyChangesLineThree) {
+    TStringList plain, lossless;
+    package::AppendHeader(plain, "t", "94", true);
+    package::AppendHeader(lossless, "t", "94", true, true);
+    ASSERT_EQ(plain.Count(), 6);
+    ASSERT_EQ(lossless.Count(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(lossless[i], i == package::kPatchModeLine ? "lossless" : plain[i]) << "line " << i;
+    }
+    EXPECT_EQ(plain[package::kPatchModeLine], "none");
+}
+
 TEST(ControlList, HeaderAndEntryLines) {
     TStringList list;
     package::AppendHeader(list, kDefaultPrompt, "94", true);

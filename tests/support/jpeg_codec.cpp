@@ -134,6 +134,7 @@ std::vector<uint8_t> EncodeJpeg(const Picture &pic, const JpegWriteOptions &opti
     if (components == 3) SetSampling(cinfo, options.subsampling);
     cinfo.optimize_coding = options.optimizeHuffman;
     if (options.progressive) jpeg_simple_progression(&cinfo);
+    cinfo.restart_interval = static_cast<unsigned>(options.restartInterval);
     jpeg_start_compress(&cinfo, TRUE);
     for (const JpegMarker &m : options.markers)
         jpeg_write_marker(&cinfo, m.code, m.data.data(), static_cast<unsigned>(m.data.size()));
@@ -151,7 +152,7 @@ std::vector<uint8_t> EncodeJpeg(const Picture &pic, const JpegWriteOptions &opti
     return bytes;
 }
 
-Picture DecodeJpeg(const std::vector<uint8_t> &bytes) {
+Picture DecodeJpeg(const std::vector<uint8_t> &bytes, bool smoothing) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     InitErrors(err);
@@ -170,6 +171,10 @@ Picture DecodeJpeg(const std::vector<uint8_t> &bytes) {
         throw std::runtime_error("DecodeJpeg: CMYK files are not handled here");
     }
     cinfo.out_color_space = JCS_RGB;
+    if (!smoothing) {
+        cinfo.do_fancy_upsampling = FALSE;
+        cinfo.do_block_smoothing = FALSE;
+    }
     jpeg_start_decompress(&cinfo);
     pic.width = static_cast<int>(cinfo.output_width);
     pic.height = static_cast<int>(cinfo.output_height);
@@ -185,6 +190,50 @@ Picture DecodeJpeg(const std::vector<uint8_t> &bytes) {
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return pic;
+}
+
+JpegCoefficients ReadCoefficients(const std::vector<uint8_t> &bytes) {
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    InitErrors(err);
+    cinfo.err = &err.pub;
+    JpegCoefficients result;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        throw std::runtime_error(std::string("libjpeg (coefficients): ") + err.message);
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    jvirt_barray_ptr *arrays = jpeg_read_coefficients(&cinfo);
+    result.maxH = cinfo.max_h_samp_factor;
+    result.maxV = cinfo.max_v_samp_factor;
+    result.progressive = cinfo.progressive_mode != 0;
+    result.restartInterval = cinfo.restart_interval;
+    for (int q = 0; q < 4; ++q)
+        if (cinfo.quant_tbl_ptrs[q] != nullptr)
+            result.quantTables[q].assign(cinfo.quant_tbl_ptrs[q]->quantval, cinfo.quant_tbl_ptrs[q]->quantval + 64);
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info &info = cinfo.comp_info[c];
+        JpegCoefficients::Component component;
+        component.widthInBlocks = static_cast<int>(info.width_in_blocks);
+        component.heightInBlocks = static_cast<int>(info.height_in_blocks);
+        component.h = info.h_samp_factor;
+        component.v = info.v_samp_factor;
+        for (JDIMENSION r = 0; r < info.height_in_blocks; ++r) {
+            JBLOCKARRAY row = (*cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo), arrays[c], r,
+                                                               1, FALSE);
+            for (JDIMENSION b = 0; b < info.width_in_blocks; ++b) {
+                std::array<int16_t, 64> block;
+                for (int k = 0; k < 64; ++k) block[k] = row[0][b][k];
+                component.blocks.push_back(block);
+            }
+        }
+        result.components.push_back(std::move(component));
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return result;
 }
 
 JpegInfo ReadJpegInfo(const std::vector<uint8_t> &bytes) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ struct JpegWriteOptions {
     Subsampling subsampling = Subsampling::k420;
     bool progressive = false;
     bool optimizeHuffman = false;
+    int restartInterval = 0;  // in MCUs; 0 writes no restart markers
     JpegColour colour = JpegColour::kYCbCr;
     std::vector<JpegMarker> markers;  // written right after the JFIF/Adobe header
     std::vector<uint8_t> icc;         // written as APP2 ICC_PROFILE chunks
@@ -42,7 +44,28 @@ struct JpegWriteOptions {
 [[nodiscard]] int GreyOf(uint32_t rgb);
 
 // Decodes a colour or greyscale JPEG into 0x00RRGGBB (grey gives R = G = B).
-[[nodiscard]] Picture DecodeJpeg(const std::vector<uint8_t> &bytes);
+// Without smoothing, subsampled chroma is upsampled by plain replication and
+// block smoothing is off, so each pixel comes from its own blocks only.
+[[nodiscard]] Picture DecodeJpeg(const std::vector<uint8_t> &bytes, bool smoothing = true);
+
+// The quantised DCT coefficients of a JPEG file, component by component.
+struct JpegCoefficients {
+    struct Component {
+        int widthInBlocks = 0;
+        int heightInBlocks = 0;
+        int h = 0, v = 0;  // sampling factors
+        std::vector<std::array<int16_t, 64>> blocks;  // row by row
+        [[nodiscard]] const std::array<int16_t, 64> &at(int bx, int by) const {
+            return blocks[static_cast<size_t>(by) * widthInBlocks + bx];
+        }
+    };
+    std::vector<Component> components;
+    int maxH = 0, maxV = 0;
+    bool progressive = false;
+    unsigned restartInterval = 0;
+    std::vector<uint16_t> quantTables[4];  // empty where the file has none
+};
+[[nodiscard]] JpegCoefficients ReadCoefficients(const std::vector<uint8_t> &bytes);
 
 struct JpegInfo {
     int width = 0;

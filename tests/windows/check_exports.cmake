@@ -1,7 +1,7 @@
 # Reads a PE file's export and import tables with the MinGW objdump: only DLLs
 # every Windows has are imported (linked -static: no MinGW runtime or zlib DLL
 # to ship) and, for NVIEWLIB.DLL (EXPORTS_SIX), exactly the six names of the
-# library's ABI are exported.
+# library's ABI and our extensions are exported.
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${DLL}")
@@ -12,7 +12,8 @@ string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n((\t\\[[^\n]*\n)*)" table 
 string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*\n" found "${CMAKE_MATCH_1}")
 list(TRANSFORM found STRIP)
 list(SORT found)
-set(wanted Load_GIF Load_JPG NViewLibLoad NViewLibSaveAsJPG NViewLibSetCustomLang NViewLibSetLanguage)
+set(wanted Load_GIF Load_JPG NViewLibDecode NViewLibJpegSize NViewLibLoad NViewLibLoadMemory NViewLibLoadRetained
+    NViewLibPatchLossless NViewLibResaveLike NViewLibSaveAsJPG NViewLibSetCustomLang NViewLibSetLanguage)
 if(NOT found STREQUAL wanted)
   message(FATAL_ERROR "exports: '${found}', expected '${wanted}'")
 endif()

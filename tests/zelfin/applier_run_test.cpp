@@ -13,6 +13,7 @@
 #include "package/package_files.h"
 #include "package_fixture.h"
 #include "platform/errors.h"
+#include "tests/support/jpeg_codec.h"
 #include "platform/file.h"
 #include "tests/support/file_util.h"
 #include "tests/support/library_path.h"
@@ -197,6 +198,31 @@ TEST(ApplierRun, BackupsOnExactlyForTheSingleCharacterOne) {
 
         EXPECT_TRUE(IsResult(program.Run(), Failure::None));
         EXPECT_EQ(testsupport::FileExists(program.Target("a.jp~")), std::string(line) == "1");
+    }
+}
+
+// Header line 3 "lossless" is read: the run patches in the DCT domain, so
+// the blocks far from the rectangle keep their coefficients; any other text
+// re-encodes the whole picture.
+TEST(ApplierRun, LosslessLineChoosesTheLosslessPatch) {
+    for (const char *line : {"none", "lossless", "Lossless"}) {
+        SCOPED_TRACE(std::string("line 3 = '") + line + "'");
+        Program program;
+        WriteJpeg(program.Target("a.jpg"), testsupport::MakePhotoLike(64, 48, 1));
+        const std::vector<uint8_t> old = testsupport::ReadFile(program.Target("a.jpg"));
+        PackageBuilder builder;
+        builder.AddEntry("a.jpg", program.Target("a.jpg"), 16, 8, MakeSolid(16, 8, 0x3060C0));
+        builder.SetLine(package::kPatchModeLine, line);
+        builder.Write(program.folders.package);
+
+        EXPECT_TRUE(IsResult(program.Run(), Failure::None));
+        const Picture after = Decode(program.Target("a.jpg"));
+        ASSERT_EQ(after.width, 64);
+        EXPECT_LT(RegionDiff(after, MakeSolid(64, 48, 0x3060C0), 18, 10, 12, 4), 3.0);
+        // The last luma block, far from the rectangle's box.
+        const auto before = testsupport::ReadCoefficients(old).components[0];
+        const auto now = testsupport::ReadCoefficients(testsupport::ReadFile(program.Target("a.jpg"))).components[0];
+        EXPECT_EQ(now.at(7, 5) == before.at(7, 5), std::string(line) == "lossless");
     }
 }
 

@@ -12,6 +12,7 @@
 #include "package/content_sums.h"
 #include "package/package_files.h"
 #include "package_fixture.h"
+#include "tests/support/jpeg_codec.h"
 #include "platform/file.h"
 #include "tests/support/file_util.h"
 #include "tests/support/library_path.h"
@@ -79,6 +80,32 @@ TEST(CommandLine, AppliesWithOneLinePerFileAndASummary) {
     EXPECT_NE(testsupport::ReadFile(run.Target("a.jpg")), run.aOld);
     EXPECT_EQ(testsupport::ReadFile(run.Target("a.jp~")), run.aOld);
     EXPECT_EQ(Names(run.folders.target), (std::vector<std::string>{"a.jpg", "a.jp~", "b.jpg", "b.jp~"}));
+}
+
+// A lossless package: a file that cannot be patched so is named on a line
+// of its own after its progress line, and is applied all the same.
+TEST(CommandLine, LosslessFallBackIsSaidForItsFile) {
+    CommandLineRun run(false);
+    testsupport::JpegWriteOptions cmyk;
+    cmyk.colour = testsupport::JpegColour::kCmyk;
+    cmyk.subsampling = testsupport::Subsampling::k444;
+    testsupport::WriteFile(run.Target("b.jpg"), testsupport::EncodeJpeg(testsupport::MakePhotoLike(56, 30, 2), cmyk));
+    PackageBuilder builder("94", false);
+    builder.AddEntry("a.jpg", run.Target("a.jpg"), 2, 2, testsupport::MakeSolid(8, 8, 0xFF0000));
+    builder.AddEntry("b.jpg", run.Target("b.jpg"), 2, 2, testsupport::MakeSolid(8, 8, 0x0000FF));
+    builder.SetLine(package::kPatchModeLine, package::kLosslessPatchLine);
+    builder.Write(run.folders.package);
+
+    const Printed fallback = run.Run(run.Apply());
+    EXPECT_EQ(fallback.status, static_cast<int>(ExitStatus::Done)) << fallback.err;
+    // With two workers the other file's progress line may come in between.
+    EXPECT_NE(fallback.err.find("[2/2] b.jpg\n"), std::string::npos) << fallback.err;
+    EXPECT_NE(fallback.err.find("\nb.jpg: 無劣化で更新できないため全体を再圧縮しました / cannot be patched "
+                                "losslessly, re-encoded whole\n"),
+              std::string::npos)
+        << fallback.err;
+    EXPECT_EQ(fallback.err.find("a.jpg: "), std::string::npos) << fallback.err;
+    EXPECT_EQ(LastLine(fallback.err), "更新しました。 / done: the package was applied");
 }
 
 // Ctrl+C (the signal handler sets the flag) rolls the application back.

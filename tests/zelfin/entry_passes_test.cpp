@@ -332,7 +332,8 @@ TEST(ApplyEntries, FailedSaveIsReported) {
     const auto oldBytes = testsupport::ReadFile(run.Target("a.jpg"));
 
     Gra refusing;  // the real decoder, a save that always fails
-    refusing.NViewLibLoad = TestGra().NViewLibLoad;
+    refusing.NViewLibLoadRetained = TestGra().NViewLibLoadRetained;
+    refusing.NViewLibLoadMemory = TestGra().NViewLibLoadMemory;
     refusing.NViewLibSaveAsJPG = [](int32_t, const char *) -> int32_t { return 0; };
     package::DataFileReader data(run.folders.package + package::kDataFileName);
     EXPECT_EQ(zelfin::ApplyEntries(builder.List(), data, {run.folders.target, 94, false}, refusing),

@@ -84,6 +84,20 @@ TEST(SettingsPrompt, StoredAsCodePage932) {
     EXPECT_EQ(check.settings.promptCp932, std::string("\x95\x5C\x87\x40"));
 }
 
+// The two boxes are carried over as they stand, each independent of the other.
+TEST(SettingsBoxes, BackupAndLosslessCarriedOver) {
+    for (const bool backup : {false, true})
+        for (const bool lossless : {false, true}) {
+            SettingsInput input = Valid("t");
+            input.backup = backup;
+            input.lossless = lossless;
+            const auto check = CheckSettings(input);
+            ASSERT_EQ(check.verdict, SettingsVerdict::Accepted);
+            EXPECT_EQ(check.settings.backup, backup);
+            EXPECT_EQ(check.settings.lossless, lossless);
+        }
+}
+
 TEST(SettingsPrompt, EmptyIsAllowed) {
     EXPECT_EQ(CheckSettings(Valid("")).verdict, SettingsVerdict::Accepted);
 }

@@ -129,6 +129,30 @@ private slots:
         for (int i = 0; i < 6; ++i) QCOMPARE(s.vars.ControlList[i], header[i]);
     }
 
+    // The lossless box: off at first, below the backup box, and when ticked
+    // header line 3 says "lossless" (lines 4 and 5 stay "none").
+    void losslessBoxWritesHeaderLineThree() {
+        Scene s;
+        QCOMPARE(s.form2.losslessCheck->text(), QStringLiteral("無劣化で更新(&L)"));
+        QVERIFY(!s.form2.losslessCheck->isChecked());
+        QVERIFY(s.form2.losslessCheck->geometry().top() >= s.form2.backupCheck->geometry().bottom());
+        QCOMPARE(s.form2.losslessCheck->geometry().left(), s.form2.backupCheck->geometry().left());
+        for (QWidget *other : s.form2.findChildren<QWidget *>()) {
+            if (other == s.form2.losslessCheck || other->parentWidget() != &s.form2) continue;
+            QVERIFY2(!other->geometry().intersects(s.form2.losslessCheck->geometry()),
+                     qPrintable(other->objectName()));
+        }
+        s.form2.distributionFileEdit->setText(QString::fromStdString(s.Exe()));
+        QTest::mouseClick(s.form2.losslessCheck, Qt::LeftButton);
+        QVERIFY(s.form2.losslessCheck->isChecked());
+        s.Ok();
+        QVERIFY(s.vars.SettingsAccepted);
+        QCOMPARE(s.vars.ControlList.Count(), 6);
+        QCOMPARE(s.vars.ControlList[3], std::string("lossless"));
+        QCOMPARE(s.vars.ControlList[4], std::string("none"));
+        QCOMPARE(s.vars.ControlList[5], std::string("none"));
+    }
+
     // What OK accepted is a value in the authoring state; the dialog's
     // controls changed afterwards (it stays in existence, hidden) change
     // nothing.
@@ -177,6 +201,7 @@ private slots:
             {"Label3", f.promptLabel},
             {"EdtMessage", f.promptEdit},
             {"ChkBackup", f.backupCheck},
+            {"ChkLossless", f.losslessCheck},
             {"ChkJpegSave", f.jpegDifferenceCheck},
             {"EdtQuality2", f.differenceQualityEdit},
             {"UpDown2", f.differenceQualityUpDown},
@@ -293,8 +318,9 @@ private slots:
         TForm2 &f = s.form2;
         const QList<QWidget *> order{f.distributionFileEdit,  f.qualityEdit,   f.promptEdit,
                                      f.browseButton,          f.okButton,      f.backupCheck,
-                                     f.cancelButton,          f.qualityUpDown, f.jpegDifferenceCheck,
-                                     f.differenceQualityEdit, f.differenceQualityUpDown};
+                                     f.losslessCheck,         f.cancelButton,  f.qualityUpDown,
+                                     f.jpegDifferenceCheck,   f.differenceQualityEdit,
+                                     f.differenceQualityUpDown};
         QWidget *w = order.first();
         for (qsizetype i = 1; i < order.size(); ++i) {
             do {

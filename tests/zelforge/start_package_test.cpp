@@ -61,6 +61,21 @@ TEST(StartPackage, BackupOffWritesZero) {
     EXPECT_EQ(vars.ControlList[package::kBackupLine], "0");
 }
 
+TEST(StartPackage, LosslessWritesItOnLineThree) {
+    for (const bool lossless : {false, true}) {
+        testsupport::TempDir dir;
+        RecordingLog log;
+        AuthoringVars vars;
+        CheckedSettings s = Settings(dir.File("a.exe"));
+        s.lossless = lossless;
+        ASSERT_EQ(StartPackage(s, vars, log, "/"), StartResult::Started);
+        ASSERT_EQ(vars.ControlList.Count(), 6);
+        EXPECT_EQ(vars.ControlList[package::kPatchModeLine], lossless ? "lossless" : "none");
+        EXPECT_EQ(vars.ControlList[4], "none");
+        EXPECT_EQ(vars.ControlList[5], "none");
+    }
+}
+
 TEST(StartPackage, KeepsHowRectanglesAreRecorded) {
     testsupport::TempDir dir;
     RecordingLog log;
