@@ -35,60 +35,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-now() { echo "$SECONDS"; }
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true; }
-app_alive() { [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; }
-wait_for_window() {
-  local name=$1 deadline=$(( $(now) + $2 )) id=""
-  while [ "$(now)" -le "$deadline" ]; do
-    id=$(find_window "$name")
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    app_alive || return 1
-    sleep 0.05
-  done
-  return 1
-}
-show_windows() {
-  echo "e2e: windows now:"
-  xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null || true
-  echo "e2e: the program's output:"
-  cat "$work/app.log"
-}
-
+. "$(dirname "$0")/../support/x_session.sh"
 
 mkdir -p "$work/pkg"
 cp "$dist/zelfin.exe" "$work/pkg/fix.exe"
 cp "$dist/NVIEWLIB.DLL" "$work/pkg/"
 
-# A display of our own: Xvfb's lock file settles who gets a number,
-# -displayfd says when it accepts connections, -noreset keeps it from
-# resetting between the short-lived xdotool clients.
-start_display() {
-  local n=$1 deadline
-  : > "$work/display"
-  exec 3> "$work/display"
-  Xvfb ":$n" -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  exec 3>&-
-  deadline=$(( $(now) + 20 ))
-  until grep -q '^[0-9]' "$work/display" 2>/dev/null; do
-    kill -0 "$xvfb_pid" 2>/dev/null || { xvfb_pid=""; return 1; }
-    [ "$(now)" -le "$deadline" ] || { kill "$xvfb_pid" 2>/dev/null; xvfb_pid=""; return 1; }
-    sleep 0.05
-  done
-  if DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1 && kill -0 "$xvfb_pid" 2>/dev/null; then return 0; fi
-  kill "$xvfb_pid" 2>/dev/null
-  xvfb_pid=""
-  return 1
-}
-first=$(( 600 + RANDOM % 300 ))
-display=""
-for n in $(seq "$first" $(( first + 40 ))); do
-  [ -e "/tmp/.X$n-lock" ] && continue
-  if start_display "$n"; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "e2e: no display could be started"; exit 1; }
-export DISPLAY=$display
+open_display 600 300
 
 # The prefix, made on this display, then its desktop folder: where the prompt
 # starts (wine-run.sh links it to a home folder beside the prefix).

@@ -4,10 +4,7 @@
 # from the window caption and the files.
 #   e2e_applier.sh DIST_DIR MAKE_PACKAGE_PROGRAM
 #
-# Every step waits for the state the next one needs, up to a deadline, and
-# never for a fixed time. A window that closes while xdotool looks at it makes
-# xdotool fail with an X error (BadWindow): that is a look that found nothing
-# yet, never the outcome, so every look is simply repeated.
+# Every step waits for the state the next one needs (tests/support/x_session.sh).
 set -euo pipefail
 dist=$1
 make_package=$2
@@ -26,36 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Seconds since the script started, for deadlines.
-now() { echo "$SECONDS"; }
-
-# The first visible window whose name matches, or nothing; an X error during
-# the look counts as nothing.
-find_window() {
-  xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true
-}
-
-# Waits up to $2 seconds for a visible window named $1 and prints its id;
-# fails when none appears.
-wait_for_window() {
-  local name=$1 deadline=$(( $(now) + $2 )) id=""
-  while [ "$(now)" -le "$deadline" ]; do
-    id=$(find_window "$name")
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    app_alive || return 1
-    sleep 0.05
-  done
-  return 1
-}
-
-app_alive() { [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; }
-
-show_windows() {
-  echo "e2e: windows now:"
-  xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null || true
-  echo "e2e: the program's output:"
-  cat "$work/app.log"
-}
+. "$(dirname "$0")/../support/x_session.sh"
 
 mkdir -p "$work/pkg" "$work/photos"
 cp "$dist/zelfin" "$work/pkg/Fix Update.exe"
@@ -63,39 +31,7 @@ cp "$dist/NVIEWLIB.DLL" "$work/pkg/"
 "$make_package" "$work/pkg/" "$work/photos/"
 before=$(sha256sum "$work/photos/a.jpg" | cut -d' ' -f1)
 
-# A display of our own. Other runs on this machine look for free numbers at
-# the same time: Xvfb's lock file settles who gets a number (a server that
-# finds it taken exits), and -displayfd says when ours accepts connections.
-# Numbers start at a random point so that parallel runs rarely collide.
-# -noreset: by default the server resets when its last client leaves, and a
-# client connecting during the reset is refused; every xdotool call here is
-# such a client.
-start_display() {
-  local n=$1 deadline
-  : > "$work/display"
-  exec 3> "$work/display"
-  Xvfb ":$n" -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  exec 3>&-
-  deadline=$(( $(now) + 20 ))
-  until grep -q '^[0-9]' "$work/display" 2>/dev/null; do
-    kill -0 "$xvfb_pid" 2>/dev/null || { xvfb_pid=""; return 1; }
-    [ "$(now)" -le "$deadline" ] || { kill "$xvfb_pid" 2>/dev/null; xvfb_pid=""; return 1; }
-    sleep 0.05
-  done
-  if DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1 && kill -0 "$xvfb_pid" 2>/dev/null; then return 0; fi
-  kill "$xvfb_pid" 2>/dev/null
-  xvfb_pid=""
-  return 1
-}
-first=$(( 200 + RANDOM % 400 ))
-display=""
-for n in $(seq "$first" $(( first + 40 ))); do
-  [ -e "/tmp/.X$n-lock" ] && continue
-  if start_display "$n"; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "e2e: no display could be started"; exit 1; }
-export DISPLAY=$display
+open_display 200 400
 
 export XDG_RUNTIME_DIR=$work/xdg
 mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -1,0 +1,76 @@
+# Sourced by the scripts that drive real windows on a virtual display. Expects
+# $work (the run's scratch folder) and sets $xvfb_pid; $app_pid is the program
+# under test once started (empty before).
+#
+# Every step waits for the state the next one needs, up to a deadline, never
+# for a fixed time. A window that closes while xdotool looks at it makes
+# xdotool fail with an X error (BadWindow): that is a look that found nothing
+# yet, never the outcome, so every look is simply repeated.
+
+# Seconds since the script started, for deadlines.
+now() { echo "$SECONDS"; }
+
+# The first visible window whose name matches, or nothing; an X error during
+# the look counts as nothing.
+find_window() {
+  xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true
+}
+
+app_alive() { [ -n "${app_pid:-}" ] && kill -0 "$app_pid" 2>/dev/null; }
+
+# Waits up to $2 seconds for a visible window named $1 and prints its id;
+# fails when none appears or the program has ended.
+wait_for_window() {
+  local name=$1 deadline=$(( $(now) + $2 )) id=""
+  while [ "$(now)" -le "$deadline" ]; do
+    id=$(find_window "$name")
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    app_alive || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+show_windows() {
+  echo "e2e: windows now:"
+  xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null || true
+  echo "e2e: the program's output:"
+  cat "$work/app.log"
+}
+
+# Xvfb on display number $1. Other runs on this machine look for free numbers
+# at the same time: Xvfb's lock file settles who gets a number (a server that
+# finds it taken exits), and -displayfd says when ours accepts connections.
+# -noreset: by default the server resets when its last client leaves, and a
+# client connecting during the reset is refused; every xdotool call is such a
+# client.
+start_display() {
+  local n=$1 deadline
+  : > "$work/display"
+  exec 3> "$work/display"
+  Xvfb ":$n" -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  deadline=$(( $(now) + 20 ))
+  until grep -q '^[0-9]' "$work/display" 2>/dev/null; do
+    kill -0 "$xvfb_pid" 2>/dev/null || { xvfb_pid=""; return 1; }
+    [ "$(now)" -le "$deadline" ] || { kill "$xvfb_pid" 2>/dev/null; xvfb_pid=""; return 1; }
+    sleep 0.05
+  done
+  if DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1 && kill -0 "$xvfb_pid" 2>/dev/null; then return 0; fi
+  kill "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+  return 1
+}
+
+# A display of the run's own, exported as DISPLAY; numbers are tried from a
+# random point in [$1, $1 + $2) so that parallel runs rarely collide.
+open_display() {
+  local first=$(( $1 + RANDOM % $2 )) n
+  for n in $(seq "$first" $(( first + 40 ))); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    if start_display "$n"; then export DISPLAY=":$n"; return 0; fi
+  done
+  echo "e2e: no display could be started"
+  return 1
+}
