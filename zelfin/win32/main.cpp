@@ -36,6 +36,18 @@ std::vector<std::string> Arguments() {
 
 std::atomic<bool> g_cancel{false};
 
+// Ends the process at once, with everything already written and closed: the
+// ordinary exit would run the image library's detach and the destructors of
+// the picture state it keeps per thread, the code that was seen to crash now
+// and then under Wine at thread exit (a crash there starts Wine's debugger,
+// and the finished run then never ends). Nothing of ours is pending by then.
+[[noreturn]] void EndProcess(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+    ExitProcess(static_cast<UINT>(status));
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
@@ -43,11 +55,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     if (!args.empty()) {
         zelfin::win32::ReachParentConsole();
         zelfin::win32::CancelOnConsoleInterrupt(g_cancel);
-        const int status =
-            zelfin::RunCommandLine(args, TheGra(), platform::ExecutableFolder(), stdout, stderr, &g_cancel);
-        std::fflush(stdout);
-        std::fflush(stderr);
-        return status;
+        EndProcess(zelfin::RunCommandLine(args, TheGra(), platform::ExecutableFolder(), stdout, stderr, &g_cancel));
     }
-    return zelfin::win32::RunWindowProgram(instance, TheGra(), platform::ExecutableFolder());
+    EndProcess(zelfin::win32::RunWindowProgram(instance, TheGra(), platform::ExecutableFolder()));
 }
