@@ -55,15 +55,4 @@ size_t InputFile::ReadAt(int64_t offset, void *buffer, size_t count) {
     return done;
 }
 
-size_t InputFile::Read(void *buffer, size_t count) {
-    const size_t n = ReadAt(position_, buffer, count);
-    position_ += static_cast<int64_t>(n);
-    return n;
-}
-
-void InputFile::Skip(uint64_t count) {
-    const uint64_t room = static_cast<uint64_t>(INT64_MAX - position_);
-    position_ += static_cast<int64_t>(count < room ? count : room);
-}
-
 }  // namespace nviewlib

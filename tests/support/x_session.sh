@@ -38,6 +38,48 @@ show_windows() {
   cat "$work/app.log"
 }
 
+# Sends $2 to the window $1 (found by name) while it is still there, until a
+# window named $3 appears, and prints that window's id; a key sent before the
+# window took input is lost, hence the repeats with growing waits. Fails when
+# none appears or the program ends first.
+press_until_window() {
+  local name=$1 key=$2 wanted=$3 window attempt deadline found
+  window=$(find_window "$name")
+  for attempt in 1 2 3 4 5; do
+    if [ -n "$window" ] && [ "$(find_window "$name")" = "$window" ]; then
+      xdotool key --window "$window" "$key" 2>/dev/null || true
+    fi
+    deadline=$(( $(now) + 5 * attempt ))
+    while [ "$(now)" -le "$deadline" ]; do
+      found=$(find_window "$wanted")
+      if [ -n "$found" ]; then echo "$found"; return 0; fi
+      app_alive || return 1
+      sleep 0.05
+    done
+  done
+  return 1
+}
+
+# OK ends the program: a real click on the result window's button at
+# (120, 48), 75 x 25, repeated while the window stays and the program runs (a
+# click that arrives before the button is ready is lost). Then the program's
+# exit status must be 0.
+close_with_ok() {
+  local result=$1 deadline geometry status=0
+  deadline=$(( $(now) + 30 ))
+  while app_alive; do
+    [ "$(now)" -le "$deadline" ] || { echo "e2e: the program did not end on OK"; show_windows; return 1; }
+    if geometry=$(xdotool getwindowgeometry --shell "$result" 2>/dev/null); then
+      eval "$geometry"
+      xdotool mousemove $((X + 157)) $((Y + 60)) click 1 2>/dev/null || true
+    fi
+    for _ in $(seq 20); do app_alive || break; sleep 0.05; done
+  done
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [ "$status" -eq 0 ] || { echo "e2e: the program failed ($status)"; cat "$work/app.log"; return 1; }
+}
+
 # Xvfb on display number $1. Other runs on this machine look for free numbers
 # at the same time: Xvfb's lock file settles who gets a number (a server that
 # finds it taken exits), and -displayfd says when ours accepts connections.

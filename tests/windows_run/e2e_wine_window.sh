@@ -54,25 +54,10 @@ before=$(sha256sum "$desktop/a.jpg" | cut -d' ' -f1)
 "$wine_run" "$work/pkg/fix.exe" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-prompt=$(wait_for_window "Browse for Folder" 60) || { echo "e2e: no folder prompt"; show_windows; exit 1; }
+wait_for_window "Browse for Folder" 60 >/dev/null || { echo "e2e: no folder prompt"; show_windows; exit 1; }
 
-# Return accepts the folder the prompt opened on, the desktop. Repeated while
-# the prompt is still there without a result (a key sent before the dialog
-# took input is lost).
-result=""
-for attempt in 1 2 3 4 5; do
-  if [ "$(find_window "Browse for Folder")" = "$prompt" ]; then
-    xdotool key --window "$prompt" Return 2>/dev/null || true
-  fi
-  deadline=$(( $(now) + 5 * attempt ))
-  while [ "$(now)" -le "$deadline" ]; do
-    result=$(find_window "完了")
-    [ -n "$result" ] && break 2
-    app_alive || break 2
-    sleep 0.05
-  done
-done
-[ -n "$result" ] || { echo "e2e: no success window"; show_windows; exit 1; }
+# Return accepts the folder the prompt opened on, the desktop.
+result=$(press_until_window "Browse for Folder" Return "完了") || { echo "e2e: no success window"; show_windows; exit 1; }
 
 # The window's client area is 209 x 88.
 eval "$(xdotool getwindowgeometry --shell "$result")"
@@ -82,21 +67,7 @@ after=$(sha256sum "$desktop/a.jpg" | cut -d' ' -f1)
 [ "$before" != "$after" ] || { echo "e2e: the target was not patched"; exit 1; }
 [ "$(sha256sum "$desktop/a.jp~" | cut -d' ' -f1)" = "$before" ] || { echo "e2e: no backup of the old file"; exit 1; }
 
-# OK ends the program: a click on the button at (120, 48), 75 x 25, repeated
-# while the window stays and the program runs.
-deadline=$(( $(now) + 30 ))
-while app_alive; do
-  [ "$(now)" -le "$deadline" ] || { echo "e2e: the program did not end on OK"; show_windows; exit 1; }
-  if geometry=$(xdotool getwindowgeometry --shell "$result" 2>/dev/null); then
-    eval "$geometry"
-    xdotool mousemove $((X + 157)) $((Y + 60)) click 1 2>/dev/null || true
-  fi
-  for _ in $(seq 20); do app_alive || break; sleep 0.05; done
-done
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" -eq 0 ] || { echo "e2e: the program failed ($status)"; cat "$work/app.log"; exit 1; }
+close_with_ok "$result"
 echo "e2e: patched through the real prompt and closed with OK, under Wine"
 
 # A quality line that is no integer, the prompt cancelled: the exception
@@ -107,21 +78,8 @@ printf 'title\r\n9x\r\n1\r\nnone\r\nnone\r\nnone\r\n' > "$work/pkg/zelfin.ini"
 rm -f "$work/pkg/zelfin.sum"
 "$wine_run" "$work/pkg/fix.exe" >"$work/app.log" 2>&1 &
 app_pid=$!
-prompt=$(wait_for_window "Browse for Folder" 60) || { echo "e2e: no folder prompt (2)"; show_windows; exit 1; }
-report=""
-for attempt in 1 2 3 4 5; do
-  if [ "$(find_window "Browse for Folder")" = "$prompt" ]; then
-    xdotool key --window "$prompt" Escape 2>/dev/null || true
-  fi
-  deadline=$(( $(now) + 5 * attempt ))
-  while [ "$(now)" -le "$deadline" ]; do
-    report=$(find_window "^Fix$")
-    [ -n "$report" ] && break 2
-    app_alive || break 2
-    sleep 0.05
-  done
-done
-[ -n "$report" ] || { echo "e2e: no exception report titled Fix"; show_windows; exit 1; }
+wait_for_window "Browse for Folder" 60 >/dev/null || { echo "e2e: no folder prompt (2)"; show_windows; exit 1; }
+report=$(press_until_window "Browse for Folder" Escape "^Fix$") || { echo "e2e: no exception report titled Fix"; show_windows; exit 1; }
 [ -z "$(find_window "完了")" ] && [ -z "$(find_window "ｴﾗｰ")" ] || { echo "e2e: a result window with the report"; exit 1; }
 deadline=$(( $(now) + 30 ))
 while app_alive; do

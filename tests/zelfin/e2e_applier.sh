@@ -79,20 +79,5 @@ after=$(sha256sum "$work/photos/a.jpg" | cut -d' ' -f1)
 [ "$(sha256sum "$work/photos/a.jp~" | cut -d' ' -f1)" = "$before" ] || { echo "e2e: backup differs from the old file"; exit 1; }
 [ ! -e "$work/photos/tmp.bmp" ] || { echo "e2e: working file left behind"; exit 1; }
 
-# OK ends the program: a real click on the button at (120, 48), 75 x 25. The
-# click is repeated while the window stays and the program runs (a click that
-# arrives before the button is ready is lost).
-deadline=$(( $(now) + 30 ))
-while app_alive; do
-  [ "$(now)" -le "$deadline" ] || { echo "e2e: the program did not end on OK"; show_windows; exit 1; }
-  if geometry=$(xdotool getwindowgeometry --shell "$result" 2>/dev/null); then
-    eval "$geometry"
-    xdotool mousemove $((X + 157)) $((Y + 60)) click 1 2>/dev/null || true
-  fi
-  for _ in $(seq 20); do app_alive || break; sleep 0.05; done
-done
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" -eq 0 ] || { echo "e2e: the program failed ($status)"; cat "$work/app.log"; exit 1; }
+close_with_ok "$result"
 echo "e2e: patched through the real prompt and closed with OK"

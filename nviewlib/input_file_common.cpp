@@ -1,10 +1,23 @@
-// The in-memory side of InputFile, the same on every system.
+// The parts of InputFile that are the same on every system: sequential
+// reading over ReadAt, and bytes already in memory.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "nviewlib/input_file.h"
 
 namespace nviewlib {
+
+size_t InputFile::Read(void *buffer, size_t count) {
+    const size_t n = ReadAt(position_, buffer, count);
+    position_ += static_cast<int64_t>(n);
+    return n;
+}
+
+void InputFile::Skip(uint64_t count) {
+    const uint64_t room = static_cast<uint64_t>(INT64_MAX - position_);
+    position_ += static_cast<int64_t>(count < room ? count : room);
+}
 
 bool InputFile::OpenMemory(const void *bytes, int64_t size) {
     if (bytes == nullptr || size < 0) return false;
