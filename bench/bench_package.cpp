@@ -27,11 +27,11 @@ constexpr int kBlockHeight = 150;
 std::string FileName(int i) { return "photo" + std::to_string(i) + ".jpg"; }
 
 
-void MakeFixture(const std::string &folder, int width, int height, int files, int entriesPerFile) {
+void MakeFixture(const std::string &folder, int width, int height, int files, int entriesPerFile, bool lossless) {
     fs::create_directories(folder + "/originals");
     fs::create_directories(folder + "/package");
     platform::TStringList list;
-    package::AppendHeader(list, "bench", std::to_string(kPackageQuality), false);
+    package::AppendHeader(list, "bench", std::to_string(kPackageQuality), false, lossless);
     package::DataFileWriter data(folder + "/package/" + package::kDataFileName);
     for (int i = 0; i < files; ++i) {
         const auto jpeg = testsupport::EncodeJpeg(testsupport::MakePhotoLike(width, height, 100 + i), 90,

@@ -1,7 +1,8 @@
 // The applier's command line, as a recipient's script runs it, against the
 // single-thread floor of the work it must do, measured in the same run: one
 // libjpeg-turbo decode + one encode per file (no working file), summed over
-// the files. A ratio below 1 means the workers do the files faster than one
+// the files; for the default package and one that asks for lossless
+// patching. A ratio below 1 means the workers do the files faster than one
 // core could even decode and encode them. The child's peak resident memory
 // is reported too.
 //
@@ -63,9 +64,10 @@ double FloorSeconds(const std::string &folder, int files, PipelineFloor &floor) 
     return total;
 }
 
-void TimeOneSize(const std::string &root, int width, int height, int files, int rounds) {
-    const std::string folder = root + "/" + std::to_string(width) + "x" + std::to_string(height);
-    bench::MakeFixture(folder, width, height, files, 1);
+void TimeOneSize(const std::string &root, int width, int height, int files, int rounds, bool lossless) {
+    const std::string folder =
+        root + "/" + std::to_string(width) + "x" + std::to_string(height) + (lossless ? "-lossless" : "");
+    bench::MakeFixture(folder, width, height, files, 1, lossless);
     const std::string dist = testsupport::DistDir() + "/";
     const std::string program = folder + "/package/patch.exe";
     fs::copy_file(dist + "zelfin", program);
@@ -81,9 +83,9 @@ void TimeOneSize(const std::string &root, int width, int height, int files, int 
         best = std::min(best, run.seconds);
         peak = std::max(peak, run.peakKiB);
     }
-    std::printf("%5d x %-5d %2d entries  command line %7.1f ms  single-thread decode+encode floor %7.1f ms  "
+    std::printf("%5d x %-5d %2d entries %-8s  command line %7.1f ms  single-thread decode+encode floor %7.1f ms  "
                 "ratio %.2f  peak %.0f MiB\n",
-                width, height, files, best * 1e3, floorBest * 1e3, best / floorBest,
+                width, height, files, lossless ? "lossless" : "default", best * 1e3, floorBest * 1e3, best / floorBest,
                 static_cast<double>(peak) / 1024.0);
 }
 
@@ -95,8 +97,10 @@ int main(int argc, char **argv) {
         testsupport::TempDir temp;
         std::printf("cores %u, workers min(cores, 4) = %u\n", std::thread::hardware_concurrency(),
                     std::min(std::max(std::thread::hardware_concurrency(), 1u), 4u));
-        TimeOneSize(temp.path(), 1920, 1080, 16, rounds);
-        TimeOneSize(temp.path(), 4000, 3000, 8, rounds);
+        for (bool lossless : {false, true}) {
+            TimeOneSize(temp.path(), 1920, 1080, 16, rounds, lossless);
+            TimeOneSize(temp.path(), 4000, 3000, 8, rounds, lossless);
+        }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_command_line: %s\n", e.what());
         return 1;

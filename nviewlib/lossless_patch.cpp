@@ -10,6 +10,7 @@
 #include "nviewlib/bitmap_block.h"
 #include "nviewlib/input_file.h"
 #include "nviewlib/jpeg_errors.h"
+#include "nviewlib/jpeg_header.h"
 #include "nviewlib/replacement_file.h"
 
 namespace nviewlib {
@@ -41,6 +42,11 @@ struct Patch {
     bool srcCreated = false;
     jvirt_barray_ptr *coefficients = nullptr;
 
+    jpeg_compress_struct surroundings{};
+    JpegErrorTrap surroundingsTrap{};
+    bool surroundingsCreated = false;
+    MallocBuffer surroundingsBytes;
+
     jpeg_compress_struct boxOut{};
     JpegErrorTrap boxOutTrap{};
     bool boxOutCreated = false;
@@ -60,6 +66,7 @@ struct Patch {
         if (dstCreated) jpeg_destroy_compress(&dst);
         if (boxInCreated) jpeg_destroy_decompress(&boxIn);
         if (boxOutCreated) jpeg_destroy_compress(&boxOut);
+        if (surroundingsCreated) jpeg_destroy_compress(&surroundings);
         if (srcCreated) jpeg_destroy_decompress(&src);
     }
 };
@@ -85,35 +92,95 @@ bool ReadOld(Patch &p) {
     return p.coefficients != nullptr;
 }
 
-// Decodes only the box (x0, y0, w, h) of the old file into the frame: rows
-// above it are skipped and columns outside it cropped, so the pixels the box
-// does not need are never made.
-bool DecodeBox(Patch &p, int x0, int y0, int w, int h) {
+// The box's pixels are made from the coefficients already read, not by
+// decoding the file a second time (skipping the rows above a box still costs
+// the entropy decoding of all of them): the box's blocks and one MCU of
+// neighbours on each side that the picture has go into a small JPEG of their
+// own, which is decoded like the whole file would be. Every block's inverse
+// transform is the same, and chroma upsampling reaches at most one sample
+// across a block edge, so the box comes out as a decode of the whole file
+// gives it.
+bool EncodeSurroundings(Patch &p, int left, int top, int right, int bottom) {
+    if (setjmp(p.srcTrap.jump)) return false;
+    if (setjmp(p.surroundingsTrap.jump)) return false;
+    if (!p.surroundingsCreated) {
+        p.surroundings.err = InstallErrorTrap(p.surroundingsTrap);
+        p.surroundingsCreated = true;
+        jpeg_create_compress(&p.surroundings);
+    }
+    std::free(p.surroundingsBytes.data);
+    p.surroundingsBytes.data = nullptr;
+    p.surroundingsBytes.size = 0;
+    jpeg_mem_dest(&p.surroundings, &p.surroundingsBytes.data, &p.surroundingsBytes.size);
+    jpeg_copy_critical_parameters(&p.src, &p.surroundings);
+    p.surroundings.image_width = static_cast<JDIMENSION>(right - left);
+    p.surroundings.image_height = static_cast<JDIMENSION>(bottom - top);
+    const int mcuW = p.src.max_h_samp_factor * DCTSIZE, mcuH = p.src.max_v_samp_factor * DCTSIZE;
+    jvirt_barray_ptr arrays[MAX_COMPONENTS] = {};
+    JDIMENSION columns[MAX_COMPONENTS] = {}, rows[MAX_COMPONENTS] = {};
+    for (int c = 0; c < p.src.num_components; ++c) {
+        const jpeg_component_info &from = p.src.comp_info[c];
+        // Whole MCUs, as the old file's arrays hold them.
+        columns[c] = static_cast<JDIMENSION>((right - left + mcuW - 1) / mcuW * from.h_samp_factor);
+        rows[c] = static_cast<JDIMENSION>((bottom - top + mcuH - 1) / mcuH * from.v_samp_factor);
+        arrays[c] = (*p.surroundings.mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(&p.surroundings),
+                                                               JPOOL_IMAGE, TRUE, columns[c], rows[c],
+                                                               static_cast<JDIMENSION>(from.v_samp_factor));
+    }
+    (*p.surroundings.mem->realize_virt_arrays)(reinterpret_cast<j_common_ptr>(&p.surroundings));
+    for (int c = 0; c < p.src.num_components; ++c) {
+        const jpeg_component_info &from = p.src.comp_info[c];
+        const JDIMENSION bx = static_cast<JDIMENSION>(left / mcuW * from.h_samp_factor);
+        const JDIMENSION by = static_cast<JDIMENSION>(top / mcuH * from.v_samp_factor);
+        for (JDIMENSION r = 0; r < rows[c]; ++r) {
+            JBLOCKARRAY fromRow = (*p.src.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&p.src),
+                                                                   p.coefficients[c], by + r, 1, FALSE);
+            JBLOCKARRAY toRow = (*p.surroundings.mem->access_virt_barray)(
+                reinterpret_cast<j_common_ptr>(&p.surroundings), arrays[c], r, 1, TRUE);
+            std::memcpy(toRow[0], fromRow[0] + bx, columns[c] * sizeof(JBLOCK));
+        }
+    }
+    jpeg_write_coefficients(&p.surroundings, arrays);
+    jpeg_finish_compress(&p.surroundings);
+    return true;
+}
+
+// Decodes the small JPEG of EncodeSurroundings, keeping w columns from
+// column skip of rows first .. first + h - 1 in the frame.
+bool DecodeSurroundings(Patch &p, int skip, int first, int w, int h) {
     if (setjmp(p.boxPixelsTrap.jump)) return false;
     if (!p.boxPixelsCreated) {
         p.boxPixels.err = InstallErrorTrap(p.boxPixelsTrap);
         p.boxPixelsCreated = true;
         jpeg_create_decompress(&p.boxPixels);
     }
-    jpeg_mem_src(&p.boxPixels, p.old.data(), static_cast<unsigned long>(p.old.size()));
+    jpeg_mem_src(&p.boxPixels, p.surroundingsBytes.data, p.surroundingsBytes.size);
     jpeg_read_header(&p.boxPixels, TRUE);
     p.boxPixels.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&p.boxPixels);
-    JDIMENSION left = static_cast<JDIMENSION>(x0), width = static_cast<JDIMENSION>(w);
-    jpeg_crop_scanline(&p.boxPixels, &left, &width);
-    // The crop starts on an iMCU boundary at or before x0.
-    if (left > static_cast<JDIMENSION>(x0) || left + width < static_cast<JDIMENSION>(x0 + w)) return false;
-    if (y0 > 0 && jpeg_skip_scanlines(&p.boxPixels, static_cast<JDIMENSION>(y0)) != static_cast<JDIMENSION>(y0))
+    if (p.boxPixels.output_width < static_cast<JDIMENSION>(skip + w) ||
+        p.boxPixels.output_height < static_cast<JDIMENSION>(first + h))
         return false;
     p.row.resize(static_cast<size_t>(p.boxPixels.output_width) * 4);
-    for (int y = 0; y < h; ++y) {
+    while (p.boxPixels.output_scanline < static_cast<JDIMENSION>(first + h)) {
+        const int y = static_cast<int>(p.boxPixels.output_scanline) - first;
         JSAMPROW rows[1] = {p.row.data()};
         if (jpeg_read_scanlines(&p.boxPixels, rows, 1) != 1) return false;
-        std::memcpy(RowOf(*p.frame, y), p.row.data() + (static_cast<size_t>(x0) - left) * 4,
-                    static_cast<size_t>(w) * 4);
+        if (y >= 0)
+            std::memcpy(RowOf(*p.frame, y), p.row.data() + static_cast<size_t>(skip) * 4, static_cast<size_t>(w) * 4);
     }
     jpeg_abort_decompress(&p.boxPixels);
     return true;
+}
+
+// Decodes the box (x0, y0, w, h), whose corner lies on MCU boundaries, into
+// the frame.
+bool DecodeBox(Patch &p, int x0, int y0, int w, int h) {
+    const int mcuW = p.src.max_h_samp_factor * DCTSIZE, mcuH = p.src.max_v_samp_factor * DCTSIZE;
+    const int width = static_cast<int>(p.src.image_width), height = static_cast<int>(p.src.image_height);
+    const int left = std::max(0, x0 - mcuW), top = std::max(0, y0 - mcuH);
+    const int right = std::min(width, x0 + w + mcuW), bottom = std::min(height, y0 + h + mcuH);
+    return EncodeSurroundings(p, left, top, right, bottom) && DecodeSurroundings(p, x0 - left, y0 - top, w, h);
 }
 
 // Encodes the box (x0, y0, w, h) of the frame with the old file's colour
@@ -242,24 +309,19 @@ void Paste(NvBitmap &frame, int left, int top, const BlockPatch &patch) {
 }  // namespace
 
 bool JpegPictureSize(const char *path, int32_t &width, int32_t &height) {
-    std::vector<uint8_t> bytes;
-    {
-        InputFile file;
-        if (path == nullptr || !file.Open(path) || file.Size() <= 0) return false;
-        bytes.resize(static_cast<size_t>(file.Size()));
-        if (file.ReadAt(0, bytes.data(), bytes.size()) != bytes.size()) return false;
-    }
-    auto p = std::unique_ptr<Patch>(new (std::nothrow) Patch());
-    if (!p) return false;
-    if (setjmp(p->srcTrap.jump)) return false;
-    p->src.err = InstallErrorTrap(p->srcTrap);
-    p->srcCreated = true;
-    jpeg_create_decompress(&p->src);
-    jpeg_mem_src(&p->src, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&p->src, TRUE);
-    width = static_cast<int32_t>(p->src.image_width);
-    height = static_cast<int32_t>(p->src.image_height);
-    return width > 0 && height > 0;
+    struct Size {
+        int32_t width = 0, height = 0;
+    } size;
+    const HeaderLook take = [](const jpeg_decompress_struct &header, void *context) {
+        auto &s = *static_cast<Size *>(context);
+        s.width = static_cast<int32_t>(header.image_width);
+        s.height = static_cast<int32_t>(header.image_height);
+        return s.width > 0 && s.height > 0;
+    };
+    if (!LookAtJpegHeader(path, take, &size)) return false;
+    width = size.width;
+    height = size.height;
+    return true;
 }
 
 PatchOutcome PatchLossless(const char *path, const BlockPatch *patches, size_t count) {

@@ -6,17 +6,13 @@
 #include <new>
 #include <vector>
 
-#include "nviewlib/input_file.h"
 #include "nviewlib/jpeg_errors.h"
+#include "nviewlib/jpeg_header.h"
 #include "nviewlib/picture_limits.h"
 
 namespace nviewlib {
 
 namespace {
-
-// The tables and sampling lie before the first scan; encoders put them in
-// the first few kilobytes; after long EXIF or ICC segments the whole file is read.
-constexpr size_t kHeaderPrefix = 64 * 1024;
 
 struct SaveLayout {
     struct Component {
@@ -29,53 +25,23 @@ struct SaveLayout {
     std::array<bool, NUM_QUANT_TBLS> present{};
 };
 
-struct HeaderRead {
-    jpeg_decompress_struct cinfo;
-    JpegErrorTrap trap;
-    bool created = false;
-};
-
-// libjpeg state changed between setjmp and longjmp lives in *r, outside this frame.
-bool ParseLayout(HeaderRead *r, const std::vector<uint8_t> &bytes, SaveLayout &layout) {
-    if (setjmp(r->trap.jump)) return false;
-    r->created = true;
-    jpeg_create_decompress(&r->cinfo);
-    jpeg_mem_src(&r->cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&r->cinfo, TRUE);
-    if (r->cinfo.jpeg_color_space != JCS_YCbCr || r->cinfo.num_components != 3 ||
-        r->cinfo.data_precision != 8)
+// The layout of a three-component YCbCr JPEG of 8-bit samples; false for any other.
+bool TakeLayout(const jpeg_decompress_struct &header, void *context) {
+    SaveLayout &layout = *static_cast<SaveLayout *>(context);
+    if (header.jpeg_color_space != JCS_YCbCr || header.num_components != 3 || header.data_precision != 8)
         return false;
     for (int c = 0; c < 3; ++c) {
-        const jpeg_component_info &info = r->cinfo.comp_info[c];
+        const jpeg_component_info &info = header.comp_info[c];
         const int table = info.quant_tbl_no;
-        if (table < 0 || table >= NUM_QUANT_TBLS || r->cinfo.quant_tbl_ptrs[table] == nullptr) return false;
+        if (table < 0 || table >= NUM_QUANT_TBLS || header.quant_tbl_ptrs[table] == nullptr) return false;
         if (info.h_samp_factor < 1 || info.h_samp_factor > 4 || info.v_samp_factor < 1 || info.v_samp_factor > 4)
             return false;
         layout.components[c] = {info.h_samp_factor, info.v_samp_factor, table};
         // libjpeg keeps quantval in natural (row-major) order on both sides.
-        std::memcpy(layout.tables[table].data(), r->cinfo.quant_tbl_ptrs[table]->quantval,
-                    sizeof(UINT16) * DCTSIZE2);
+        std::memcpy(layout.tables[table].data(), header.quant_tbl_ptrs[table]->quantval, sizeof(UINT16) * DCTSIZE2);
         layout.present[table] = true;
     }
     return true;
-}
-
-bool ReadLayout(const char *path, SaveLayout &layout) {
-    InputFile file;
-    if (path == nullptr || !file.Open(path)) return false;
-    for (size_t want : {kHeaderPrefix, static_cast<size_t>(file.Size())}) {
-        const size_t n = want < static_cast<size_t>(file.Size()) ? want : static_cast<size_t>(file.Size());
-        std::vector<uint8_t> bytes(n);
-        if (file.ReadAt(0, bytes.data(), n) != n) return false;
-        auto r = std::unique_ptr<HeaderRead>(new (std::nothrow) HeaderRead());
-        if (!r) return false;
-        r->cinfo.err = InstallErrorTrap(r->trap);
-        const bool ok = ParseLayout(r.get(), bytes, layout);
-        if (r->created) jpeg_destroy_decompress(&r->cinfo);
-        if (ok) return true;
-        if (n == static_cast<size_t>(file.Size())) return false;
-    }
-    return false;
 }
 
 struct Encode {
@@ -152,7 +118,7 @@ BitmapBlock ResaveLike(const char *likePath, const NvBitmap &picture) {
         picture.height <= 0)
         return nullptr;
     SaveLayout layout;
-    if (!ReadLayout(likePath, layout)) return nullptr;
+    if (!LookAtJpegHeader(likePath, TakeLayout, &layout)) return nullptr;
 
     auto e = std::unique_ptr<Encode>(new (std::nothrow) Encode());
     if (!e) return nullptr;

@@ -11,6 +11,7 @@ set(NVIEWLIB_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_encoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_errors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jpeg_header.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lossless_patch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/png_decoder.cpp

@@ -146,6 +146,29 @@ TEST_P(LosslessCases, OnlyTheBoxChanges) {
         }
     EXPECT_EQ(differentOutside, 0);
 
+    // In the boxes but away from every rectangle (by more than chroma
+    // sampling and upsampling mix), the old pixels re-encoded with their own
+    // tables: within a few levels of the old decode. A box whose pixels were
+    // taken from the wrong place would be far off on this picture.
+    constexpr int kMixing = 4;
+    double keptError = 0;
+    int keptCount = 0;
+    for (const Box &box : boxes)
+        for (int y = box.y0; y < box.y1; ++y)
+            for (int x = box.x0; x < box.x1; ++x) {
+                const bool nearRect = std::any_of(c.rects.begin(), c.rects.end(), [&](const Rect &r) {
+                    return x >= r.x - kMixing && x < r.x + r.w + kMixing && y >= r.y - kMixing &&
+                           y < r.y + r.h + kMixing;
+                });
+                if (nearRect) continue;
+                const uint32_t was = oldPixels.at(x, y), is = newPixels.at(x, y);
+                keptError += testsupport::MeanAbsDiff(&was, &is, 1);
+                ++keptCount;
+            }
+    if (keptCount > 0) {
+        EXPECT_LE(keptError / keptCount, 6.0) << "box pixels around the rectangles";
+    }
+
     // Inside each rectangle, less a 2-pixel ring, about as close to the block
     // as the block encoded alone with the same tables and sampling.
     for (size_t i = 0; i < c.rects.size(); ++i) {
@@ -252,6 +275,14 @@ TEST_F(Lossless, MissingFileAndBadArgumentsAreRefused) {
     EXPECT_EQ(w, 77);
     EXPECT_EQ(h, 33);
     EXPECT_EQ(lib.Raw().NViewLibJpegSize(jpeg.c_str(), nullptr, &h), 0);
+
+    // A colour profile of 200 KB puts the frame header far into the file.
+    JpegWriteOptions withProfile;
+    withProfile.icc = Bytes(200 * 1024, 0x5A);
+    const std::string far = Put("far.jpg", testsupport::EncodeJpeg(MakePhotoLike(61, 19, 2), withProfile));
+    EXPECT_EQ(lib.Raw().NViewLibJpegSize(far.c_str(), &w, &h), 1);
+    EXPECT_EQ(w, 61);
+    EXPECT_EQ(h, 19);
 }
 
 }  // namespace
