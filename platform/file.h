@@ -103,4 +103,14 @@ struct FreshFile {
 [[nodiscard]] FreshFile CreateFreshFile(const std::string &folder, const std::string &stem,
                                         const std::string &extension, unsigned mode = 0644);
 
+// A second name (a hard link) for the file at existing, a symbolic link
+// there followed, made in folder under the first free name exactly as
+// CreateFreshFile makes one; the path, or empty when the file system has no
+// such names or the link cannot be made (the caller then copies instead).
+// Both names are one file: the new name may be read and may be replaced by
+// renaming another file over it, but never opened for writing, or the file
+// under the old name changes too. On Windows always empty.
+[[nodiscard]] std::string CreateFreshLink(const std::string &folder, const std::string &stem,
+                                          const std::string &extension, const std::string &existing);
+
 }  // namespace platform

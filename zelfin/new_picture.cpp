@@ -76,19 +76,34 @@ LosslessResult PatchLosslessly(const NewPictureInput &input, const std::string &
     }
 }
 
+// A scratch name in the folder holding the old file's bytes: a second name
+// for the target where the disk allows it (nothing here ever writes through
+// such a name: the library replaces a file by renaming a new one over it),
+// else a copy. Empty on failure.
+std::string OldBytesUnder(TargetFolder &folder, const char *stem, const std::string &targetPath,
+                          std::optional<OldFile> &old) {
+    const std::string linked = platform::CreateFreshLink(folder.Path(), stem, ".tmp", targetPath);
+    if (!linked.empty()) {
+        const std::string name = platform::ExtractFileName(linked);
+        folder.AddScratch(name);
+        return name;
+    }
+    if (!old) old = ReadOldFile(targetPath);
+    return old ? WriteCopy(folder, stem, *old) : std::string();
+}
+
 }  // namespace
 
 Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Replacement &replacement,
                         const std::function<bool()> &cancelled) {
     replacement.target = input.job.name;
     replacement.backup = input.job.backupName;
-    std::optional<OldFile> old = ReadOldFile(folder.Path() + input.job.name);
-    if (!old) return Failure::WriteFailed;
-
-    replacement.newPicture = WriteCopy(folder, "zelfin-new", *old);
+    const std::string targetPath = folder.Path() + input.job.name;
+    std::optional<OldFile> old;
+    replacement.newPicture = OldBytesUnder(folder, "zelfin-new", targetPath, old);
     if (replacement.newPicture.empty()) return Failure::WriteFailed;
     if (!replacement.backup.empty()) {
-        replacement.backupCopy = WriteCopy(folder, "zelfin-backup", *old);
+        replacement.backupCopy = OldBytesUnder(folder, "zelfin-backup", targetPath, old);
         if (replacement.backupCopy.empty()) return Failure::WriteFailed;
     }
     old.reset();

@@ -229,4 +229,16 @@ FreshFile CreateFreshFile(const std::string &folder, const std::string &stem,
     return {File(), std::string()};
 }
 
+std::string CreateFreshLink(const std::string &folder, const std::string &stem, const std::string &extension,
+                            const std::string &existing) {
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::string path = FreeFileName(folder, stem, extension);
+        // Like O_EXCL: link never replaces or follows what holds the new name.
+        if (linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return path;
+        if (errno != EEXIST) break;
+    }
+    return std::string();
+}
+
 }  // namespace platform

@@ -228,4 +228,10 @@ FreshFile CreateFreshFile(const std::string &folder, const std::string &stem, co
     return {File(), std::string()};
 }
 
+std::string CreateFreshLink(const std::string &, const std::string &, const std::string &, const std::string &) {
+    // Many of the disks recipients patch on (FAT sticks, some shares) have
+    // no hard links; the applier copies, which works everywhere.
+    return std::string();
+}
+
 }  // namespace platform

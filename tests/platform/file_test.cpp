@@ -271,4 +271,33 @@ TEST(CreateFreshFile, NeverFollowsOrEmptiesWhatHoldsTheName) {
     EXPECT_TRUE(none.path.empty());
 }
 
+TEST(CreateFreshLink, NamesTheSameFileWithoutTouchingWhatHoldsTheName) {
+    TempDir folder;
+    const std::string f = folder.path() + "/";
+    testsupport::WriteFile(f + "photo.jpg", "old bytes");
+    testsupport::WriteFile(f + "victim", "keep");
+    ASSERT_EQ(symlink((f + "victim").c_str(), (f + "new.tmp").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (f + "new-1.tmp").c_str()), 0);
+    ASSERT_EQ(symlink((f + "photo.jpg").c_str(), (f + "shown.jpg").c_str()), 0);
+
+    const std::string link = platform::CreateFreshLink(f, "new", ".tmp", f + "shown.jpg");
+    ASSERT_EQ(link, f + "new-2.tmp");
+    EXPECT_EQ(testsupport::ReadFileString(link), "old bytes");
+    EXPECT_EQ(testsupport::ReadFileString(f + "victim"), "keep");
+    EXPECT_FALSE(platform::IsRegularFile(f + "nowhere"));
+    // The symbolic link was followed: the new name is the picture's own file.
+    struct stat picture {}, linked {};
+    ASSERT_EQ(stat((f + "photo.jpg").c_str(), &picture), 0);
+    ASSERT_EQ(lstat(link.c_str(), &linked), 0);
+    EXPECT_TRUE(S_ISREG(linked.st_mode));
+    EXPECT_EQ(linked.st_ino, picture.st_ino);
+    // Replacing the new name leaves the old one as it was.
+    testsupport::WriteFile(f + "made", "new bytes");
+    ASSERT_EQ(rename((f + "made").c_str(), link.c_str()), 0);
+    EXPECT_EQ(testsupport::ReadFileString(f + "photo.jpg"), "old bytes");
+
+    EXPECT_EQ(platform::CreateFreshLink(f, "x", ".tmp", f + "missing.jpg"), "");
+    EXPECT_EQ(platform::CreateFreshLink(f + "missing/", "x", ".tmp", f + "photo.jpg"), "");
+}
+
 }  // namespace
