@@ -137,7 +137,9 @@ TEST_P(Transaction, FailureAtEntryKChangesNothing) {
     // Wherever the folder now is, it holds exactly what it held.
     const std::string now = c.fault == Fault::FolderRemoved ? aside + "/" : target;
     EXPECT_EQ(DescribeTree(now), targetBefore);
-    if (c.fault == Fault::FolderRemoved) EXPECT_FALSE(fs::exists(target));
+    if (c.fault == Fault::FolderRemoved) {
+        EXPECT_FALSE(fs::exists(target));
+    }
     EXPECT_EQ(DescribeTree(folders.package), packageBefore);
 }
 

@@ -131,9 +131,15 @@ TEST(ApplierRun, ControlListThatIsNoFileCountsAsMissing) {
         program.WriteList({"t", "94", "0", "none", "none", "none"});
         const std::string list = program.folders.package + "zelfin.ini";
         ASSERT_TRUE(platform::DeleteFile(list));
-        if (planted == Planted::Folder) ASSERT_EQ(mkdir(list.c_str(), 0755), 0);
-        if (planted == Planted::DanglingLink) ASSERT_EQ(symlink("gone.ini", list.c_str()), 0);
-        if (planted == Planted::LinkToFolder) ASSERT_EQ(symlink(program.folders.target.c_str(), list.c_str()), 0);
+        if (planted == Planted::Folder) {
+            ASSERT_EQ(mkdir(list.c_str(), 0755), 0);
+        }
+        if (planted == Planted::DanglingLink) {
+            ASSERT_EQ(symlink("gone.ini", list.c_str()), 0);
+        }
+        if (planted == Planted::LinkToFolder) {
+            ASSERT_EQ(symlink(program.folders.target.c_str(), list.c_str()), 0);
+        }
         EXPECT_TRUE(IsResult(program.Run(), Failure::FileMissing));
         EXPECT_TRUE(program.promptTitles.empty());
     }

@@ -162,7 +162,7 @@ private slots:
         forge_test::AuthoringScene s;
         QWidget *window = s.form1.get();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        s.StartMarking("old.jpg", forge_test::PhotoImage(64, 48, 5));
+        QVERIFY(s.StartMarking("old.jpg", forge_test::PhotoImage(64, 48, 5)));
         const MarkingView before = Look(s);
         QCOMPARE(before.state, AuthoringMode::Marking);
         forge_test::WriteJpeg(s.work.File("added.jpg"), 16, 16, 6);
@@ -202,7 +202,7 @@ private slots:
     void anotherFolderEndsMarking() {
         forge_test::AuthoringScene s;
         QVERIFY(QTest::qWaitForWindowExposed(s.form1.get()));
-        s.StartMarking("old.jpg", forge_test::PhotoImage(64, 48, 5));
+        QVERIFY(s.StartMarking("old.jpg", forge_test::PhotoImage(64, 48, 5)));
         auto *dirs = Only<platform::DirectoryListBox>(s.form1.get());
         QListWidgetItem *pkg = dirs->findItems(QStringLiteral("pkg"), Qt::MatchEndsWith).value(0);
         QVERIFY(pkg != nullptr);
