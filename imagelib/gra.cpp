@@ -36,6 +36,7 @@ bool Gra::LoadFrom(const std::string &folder) {
     NViewLibLoadMemory = Resolve<NViewLibLoadMemoryFn>(module, "NViewLibLoadMemory");
     NViewLibJpegSize = Resolve<NViewLibJpegSizeFn>(module, "NViewLibJpegSize");
     NViewLibPatchLossless = Resolve<NViewLibPatchLosslessFn>(module, "NViewLibPatchLossless");
+    NViewLibPatchReencode = Resolve<NViewLibPatchReencodeFn>(module, "NViewLibPatchReencode");
     return true;
 }
 
@@ -54,6 +55,7 @@ void Gra::Unload() {
     NViewLibLoadMemory = nullptr;
     NViewLibJpegSize = nullptr;
     NViewLibPatchLossless = nullptr;
+    NViewLibPatchReencode = nullptr;
 }
 
 HBITMAP Gra::LoadPicture(const std::string &path, int flag) const {

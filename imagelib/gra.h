@@ -28,6 +28,7 @@ public:
     NViewLibLoadMemoryFn NViewLibLoadMemory = nullptr;
     NViewLibJpegSizeFn NViewLibJpegSize = nullptr;
     NViewLibPatchLosslessFn NViewLibPatchLossless = nullptr;
+    NViewLibPatchReencodeFn NViewLibPatchReencode = nullptr;
 
     // Opens NVIEWLIB.DLL from the running program's own folder only (never a
     // search path) and resolves the six names. False when it is missing or

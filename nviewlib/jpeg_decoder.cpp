@@ -74,12 +74,11 @@ void CheckScanCount(j_common_ptr cinfo) {
 struct Decode {
     InputFile *file = nullptr;
     JpegMetadata *keep = nullptr;
-    BlockPool *pool = nullptr;
     jpeg_decompress_struct cinfo{};
     JpegErrorTrap trap{};
     jpeg_progress_mgr progress{};
     FileSource source{};
-    BitmapBlock bitmap;
+    RowSink *sink = nullptr;
     bool created = false;
 
     Decode() = default;
@@ -199,27 +198,26 @@ bool Run(Decode *d) {
     const JDIMENSION width = d->cinfo.output_width, height = d->cinfo.output_height;
     if (d->cinfo.output_components != 4 || width != d->cinfo.image_width || height != d->cinfo.image_height)
         return false;
-    d->bitmap = AllocateBitmap(width, height, d->pool);
-    if (!d->bitmap) return false;
+    if (!d->sink->Start(width, height)) return false;
 
     const bool inverted = d->cinfo.saw_Adobe_marker != 0;
-    constexpr JDIMENSION kBatch = 16;
-    JSAMPROW rows[kBatch];
+    JSAMPROW rows[RowSink::kMaxBand];
     while (d->cinfo.output_scanline < height) {
         const JDIMENSION first = d->cinfo.output_scanline;
-        const JDIMENSION count = height - first < kBatch ? height - first : kBatch;
-        for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = reinterpret_cast<JSAMPROW>(RowOf(*d->bitmap, first + i));
+        const JDIMENSION count = height - first < RowSink::kMaxBand ? height - first : RowSink::kMaxBand;
+        uint32_t *band = d->sink->Band(first, count);
+        for (JDIMENSION i = 0; i < count; ++i) rows[i] = reinterpret_cast<JSAMPROW>(band + size_t{i} * width);
         const JDIMENSION got = jpeg_read_scanlines(&d->cinfo, rows, count);
         if (got == 0) return false;
         // Fix the rows up while they are still in cache.
         for (JDIMENSION i = 0; i < got; ++i) {
-            uint32_t *row = RowOf(*d->bitmap, first + i);
+            uint32_t *row = band + size_t{i} * width;
             if (cmyk)
                 CmykRowToRgb(row, width, inverted);
             else
                 ClearTopBytes(row, width);
         }
+        if (!d->sink->Filled(first, got)) return false;
     }
     // No jpeg_finish_decompress: every pixel is in, and what follows the
     // last scan (EOI, trailing junk, or nothing) does not change them.
@@ -228,26 +226,52 @@ bool Run(Decode *d) {
 
 }  // namespace
 
-BitmapBlock DecodeJpeg(InputFile &file, JpegMetadata *keep, BlockPool *pool) {
+bool DecodeJpegRows(InputFile &file, JpegMetadata *keep, RowSink &sink) {
     static thread_local std::unique_ptr<Decode> kept;
     if (!kept) kept.reset(new (std::nothrow) Decode());
     Decode *d = kept.get();
-    if (d == nullptr) return nullptr;
+    if (d == nullptr) return false;
     d->file = &file;
     d->keep = keep;
-    d->pool = pool;
-    d->bitmap.reset();
+    d->sink = &sink;
     d->cinfo.err = InstallErrorTrap(d->trap);
     const bool ok = Run(d);
+    d->sink = nullptr;
     if (!ok) {
         d->Destroy();
-        d->bitmap.reset();
         if (keep != nullptr) *keep = JpegMetadata{};
-        return nullptr;
+        return false;
     }
-    // Ready for the next file; the picture's block leaves with the caller.
+    // Ready for the next file.
     jpeg_abort_decompress(&d->cinfo);
-    return std::move(d->bitmap);
+    return true;
+}
+
+namespace {
+
+// The whole picture in one block: the bands are its own rows.
+class WholePicture final : public RowSink {
+public:
+    explicit WholePicture(BlockPool *pool) : pool_(pool) {}
+    bool Start(uint32_t width, uint32_t height) override {
+        bitmap = AllocateBitmap(width, height, pool_);
+        return static_cast<bool>(bitmap);
+    }
+    uint32_t *Band(uint32_t first, uint32_t) override { return RowOf(*bitmap, first); }
+    bool Filled(uint32_t, uint32_t) override { return true; }
+
+    BitmapBlock bitmap;
+
+private:
+    BlockPool *pool_;
+};
+
+}  // namespace
+
+BitmapBlock DecodeJpeg(InputFile &file, JpegMetadata *keep, BlockPool *pool) {
+    WholePicture whole(pool);
+    if (!DecodeJpegRows(file, keep, whole)) return nullptr;
+    return std::move(whole.bitmap);
 }
 
 }  // namespace nviewlib

@@ -19,6 +19,28 @@ namespace nviewlib {
 // there (left empty when absent).
 //
 // With a pool, the picture's block comes from it (see AllocateBitmap).
+// Where DecodeJpegRows puts the picture, a band of rows at a time.
+class RowSink {
+public:
+    static constexpr uint32_t kMaxBand = 16;
+    // The picture's size, once the header is read (and any metadata kept);
+    // false stops the decode.
+    virtual bool Start(uint32_t width, uint32_t height) = 0;
+    // Room for rows first .. first + count - 1 (count <= kMaxBand), one
+    // after the other, width words each.
+    virtual uint32_t *Band(uint32_t first, uint32_t count) = 0;
+    // Those rows now hold their pixels, 0x00RRGGBB; false stops the decode.
+    virtual bool Filled(uint32_t first, uint32_t count) = 0;
+
+protected:
+    ~RowSink() = default;
+};
+
+// DecodeJpeg's decode, handing the rows to sink in order instead of keeping
+// the whole picture. False when the file does not decode (or sink stopped
+// it); sink may then have been given some rows.
+[[nodiscard]] bool DecodeJpegRows(InputFile &file, JpegMetadata *keep, RowSink &sink);
+
 [[nodiscard]] BitmapBlock DecodeJpeg(InputFile &file, JpegMetadata *keep, BlockPool *pool = nullptr);
 
 }  // namespace nviewlib

@@ -42,15 +42,11 @@ void TermDestination(j_compress_ptr cinfo) {
 // buffer are made once. After a successful save libjpeg leaves the object
 // ready for the next; after a failure it is destroyed and made afresh.
 struct Encode {
-    const uint32_t *pixels = nullptr;
-    int32_t width = 0;
-    int32_t height = 0;
-    int quality = 0;
-    const JpegMetadata *metadata = nullptr;
     jpeg_compress_struct cinfo{};
     JpegErrorTrap trap{};
     FileDestination destination{};
     bool created = false;
+    bool started = false;
 
     Encode() = default;
     Encode(const Encode &) = delete;
@@ -59,10 +55,17 @@ struct Encode {
     void Destroy() {
         if (created) jpeg_destroy_compress(&cinfo);
         created = false;
+        started = false;
     }
 };
 
-bool Run(Encode *e) {
+Encode *ThreadEncode() {
+    static thread_local std::unique_ptr<Encode> kept;
+    if (!kept) kept.reset(new (std::nothrow) Encode());
+    return kept.get();
+}
+
+bool StartEncode(Encode *e, int32_t width, int32_t height, int quality, const JpegMetadata *metadata) {
     if (setjmp(e->trap.jump)) return false;
     if (!e->created) {
         // Before the call: a create that fails half-way must still be
@@ -75,15 +78,15 @@ bool Run(Encode *e) {
     e->destination.pub.term_destination = TermDestination;
     e->cinfo.dest = &e->destination.pub;
 
-    e->cinfo.image_width = static_cast<JDIMENSION>(e->width);
-    e->cinfo.image_height = static_cast<JDIMENSION>(e->height);
+    e->cinfo.image_width = static_cast<JDIMENSION>(width);
+    e->cinfo.image_height = static_cast<JDIMENSION>(height);
     // Little-endian 0x00RRGGBB words are the bytes B, G, R, 0 in memory:
     // libjpeg-turbo reads them as they are, no conversion pass.
     e->cinfo.input_components = 4;
     e->cinfo.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&e->cinfo);
-    jpeg_set_quality(&e->cinfo, e->quality, TRUE);
-    const int lumaSampling = e->quality >= 90 ? 1 : 2;
+    jpeg_set_quality(&e->cinfo, quality, TRUE);
+    const int lumaSampling = quality >= 90 ? 1 : 2;
     e->cinfo.comp_info[0].h_samp_factor = lumaSampling;
     e->cinfo.comp_info[0].v_samp_factor = lumaSampling;
     for (int c = 1; c < e->cinfo.num_components; ++c) {
@@ -95,49 +98,93 @@ bool Run(Encode *e) {
     // times the encode itself, for files only 3.5 to 4.6 % smaller.
     e->cinfo.optimize_coding = FALSE;
     jpeg_start_compress(&e->cinfo, TRUE);
-    if (e->metadata != nullptr) {
-        const JpegMetadata &m = *e->metadata;
+    if (metadata != nullptr) {
+        const JpegMetadata &m = *metadata;
         if (!m.exif.empty())
             jpeg_write_marker(&e->cinfo, JPEG_APP0 + 1, m.exif.data(), static_cast<unsigned>(m.exif.size()));
         if (!m.icc.empty())
             jpeg_write_icc_profile(&e->cinfo, m.icc.data(), static_cast<unsigned>(m.icc.size()));
     }
-    constexpr JDIMENSION kBatch = 16;
-    JSAMPROW rows[kBatch];
-    const JDIMENSION height = e->cinfo.image_height;
-    while (e->cinfo.next_scanline < height) {
-        const JDIMENSION first = e->cinfo.next_scanline;
-        const JDIMENSION count = std::min(kBatch, height - first);
-        for (JDIMENSION i = 0; i < count; ++i) {
+    return true;
+}
+
+bool WriteRows(Encode *e, const uint32_t *rows, uint32_t count) {
+    if (setjmp(e->trap.jump)) return false;
+    constexpr uint32_t kBatch = 16;
+    JSAMPROW pointers[kBatch];
+    const size_t width = e->cinfo.image_width;
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = std::min(kBatch, count - done);
+        for (uint32_t i = 0; i < n; ++i) {
             // libjpeg's row type is not const, but compression only reads it.
-            const uint32_t *row = e->pixels + static_cast<size_t>(first + i) * static_cast<size_t>(e->width);
-            rows[i] = const_cast<JSAMPROW>(reinterpret_cast<const JSAMPLE *>(row));
+            const uint32_t *row = rows + static_cast<size_t>(done + i) * width;
+            pointers[i] = const_cast<JSAMPROW>(reinterpret_cast<const JSAMPLE *>(row));
         }
-        jpeg_write_scanlines(&e->cinfo, rows, count);
+        if (jpeg_write_scanlines(&e->cinfo, pointers, n) != n) return false;
+        done += n;
     }
+    return true;
+}
+
+bool FinishEncode(Encode *e) {
+    if (setjmp(e->trap.jump)) return false;
     jpeg_finish_compress(&e->cinfo);
     return true;
 }
 
 }  // namespace
 
-bool EncodeJpeg(const uint32_t *pixels, int32_t width, int32_t height, int quality,
-                const JpegMetadata *metadata, ReplacementFile &out) {
-    if (pixels == nullptr || width <= 0 || height <= 0) return false;
-    static thread_local std::unique_ptr<Encode> kept;
-    if (!kept) kept.reset(new (std::nothrow) Encode());
-    Encode *e = kept.get();
+bool JpegRowEncoder::Start(int32_t width, int32_t height, int quality, const JpegMetadata *metadata,
+                           ReplacementFile &out) {
+    Abandon();
+    if (width <= 0 || height <= 0) return false;
+    Encode *e = ThreadEncode();
     if (e == nullptr) return false;
-    e->pixels = pixels;
-    e->width = width;
-    e->height = height;
-    e->quality = std::clamp(quality, 1, 100);
-    e->metadata = metadata;
     e->destination.out = &out;
     e->cinfo.err = InstallErrorTrap(e->trap);
-    const bool ok = Run(e);
-    if (!ok) e->Destroy();
-    return ok;
+    if (!StartEncode(e, width, height, std::clamp(quality, 1, 100), metadata)) {
+        e->Destroy();
+        return false;
+    }
+    e->started = true;
+    active_ = true;
+    return true;
+}
+
+bool JpegRowEncoder::Write(const uint32_t *rows, uint32_t count) {
+    Encode *e = ThreadEncode();
+    if (!active_ || e == nullptr || !e->started) return false;
+    if (WriteRows(e, rows, count)) return true;
+    Abandon();
+    return false;
+}
+
+bool JpegRowEncoder::Finish() {
+    Encode *e = ThreadEncode();
+    if (!active_ || e == nullptr || !e->started) return false;
+    const bool ok = FinishEncode(e);
+    if (ok) {
+        e->started = false;
+        active_ = false;
+        return true;
+    }
+    Abandon();
+    return false;
+}
+
+void JpegRowEncoder::Abandon() {
+    if (!active_) return;
+    active_ = false;
+    // Made afresh for the next save: simpler than knowing how far it got.
+    if (Encode *e = ThreadEncode()) e->Destroy();
+}
+
+bool EncodeJpeg(const uint32_t *pixels, int32_t width, int32_t height, int quality,
+                const JpegMetadata *metadata, ReplacementFile &out) {
+    if (pixels == nullptr) return false;
+    JpegRowEncoder encoder;
+    return encoder.Start(width, height, quality, metadata, out) &&
+           encoder.Write(pixels, static_cast<uint32_t>(height)) && encoder.Finish();
 }
 
 }  // namespace nviewlib

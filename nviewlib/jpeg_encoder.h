@@ -11,6 +11,27 @@ namespace nviewlib {
 // quality 90 up and 4:2:0 below, the standard Huffman tables. metadata, when not
 // null, is written back: EXIF as APP1 right after the JFIF header, then the
 // ICC profile as APP2 chunks. False on any libjpeg or write error.
+// The same JPEG written a band of rows at a time: Start, Write every row
+// in order (rows one after the other, width words each), Finish. Uses the
+// calling thread's compressor, so one encoder per thread at a time. Any
+// false abandons the file; so does destroying an encoder before Finish.
+class JpegRowEncoder {
+public:
+    JpegRowEncoder() = default;
+    JpegRowEncoder(const JpegRowEncoder &) = delete;
+    JpegRowEncoder &operator=(const JpegRowEncoder &) = delete;
+    ~JpegRowEncoder() { Abandon(); }
+
+    [[nodiscard]] bool Start(int32_t width, int32_t height, int quality, const JpegMetadata *metadata,
+                             ReplacementFile &out);
+    [[nodiscard]] bool Write(const uint32_t *rows, uint32_t count);
+    [[nodiscard]] bool Finish();
+
+private:
+    void Abandon();
+    bool active_ = false;
+};
+
 [[nodiscard]] bool EncodeJpeg(const uint32_t *pixels, int32_t width, int32_t height, int quality,
                               const JpegMetadata *metadata, ReplacementFile &out);
 

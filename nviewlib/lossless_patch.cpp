@@ -292,20 +292,6 @@ bool WriteNew(Patch &p) {
     return true;
 }
 
-// Pastes the part of the patch that falls into the box whose top-left
-// corner in the picture is (left, top) and whose pixels the frame holds.
-void Paste(NvBitmap &frame, int left, int top, const BlockPatch &patch) {
-    const NvBitmap &block = *patch.block;
-    const int64_t px = int64_t{patch.x} - left, py = int64_t{patch.y} - top;  // patch corner in the box
-    const int64_t x0 = std::max<int64_t>(px, 0), y0 = std::max<int64_t>(py, 0);
-    const int64_t x1 = std::min<int64_t>(px + block.width, frame.width);
-    const int64_t y1 = std::min<int64_t>(py + block.height, frame.height);
-    for (int64_t y = y0; y < y1; ++y)
-        if (x0 < x1)
-            std::memcpy(RowOf(frame, y) + x0, RowOf(block, y - py) + (x0 - px),
-                        static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
-}
-
 }  // namespace
 
 bool JpegPictureSize(const char *path, int32_t &width, int32_t &height) {
@@ -358,7 +344,7 @@ PatchOutcome PatchLossless(const char *path, const BlockPatch *patches, size_t c
         if (!DecodeBox(*p, x0, y0, x1 - x0, y1 - y0)) return PatchOutcome::NotApplicable;
         // Every patch in order, so that where two overlap the later one shows,
         // whichever box is being made.
-        for (size_t j = 0; j < count; ++j) Paste(*p->frame, x0, y0, patches[j]);
+        for (size_t j = 0; j < count; ++j) PasteInto(*p->frame, x0, y0, patches[j]);
         if (!ReplaceBox(*p, x0, y0, x1 - x0, y1 - y0)) return PatchOutcome::NotApplicable;
     }
     if (!WriteNew(*p)) return PatchOutcome::NotApplicable;

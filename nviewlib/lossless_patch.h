@@ -2,23 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "nviewlib/nviewlib.h"
+#include "nviewlib/block_patch.h"
 
 namespace nviewlib {
-
-// One picture to put into the file, its top-left corner at (x, y); parts
-// outside the picture are dropped.
-struct BlockPatch {
-    int32_t x = 0;
-    int32_t y = 0;
-    const NvBitmap *block = nullptr;
-};
-
-enum class PatchOutcome {
-    Patched,        // the file was replaced by the patched one
-    NotApplicable,  // this file cannot be patched so; it is unchanged
-    Failed,         // writing failed; the file is unchanged
-};
 
 // Patches the JPEG file at path in the DCT domain: only the blocks of the
 // MCU-aligned box around each patch are re-encoded (from the decoded picture

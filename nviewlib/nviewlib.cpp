@@ -5,6 +5,7 @@
 #include "nviewlib/decode_file.h"
 #include "nviewlib/library_state.h"
 #include "nviewlib/lossless_patch.h"
+#include "nviewlib/reencode_patch.h"
 #include "nviewlib/resave_like.h"
 
 #include <vector>
@@ -69,17 +70,47 @@ int32_t NViewLibJpegSize(const char *path, int32_t *width, int32_t *height) {
     }
 }
 
+namespace {
+
+// The patches as the library's own list; empty with ok false when the
+// arguments are unusable.
+std::vector<nviewlib::BlockPatch> PatchList(const NvPatch *patches, int32_t count, bool &ok) {
+    ok = count >= 0 && (count == 0 || patches != nullptr);
+    std::vector<nviewlib::BlockPatch> list;
+    if (!ok) return list;
+    list.resize(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) list[i] = {patches[i].x, patches[i].y, patches[i].block};
+    return list;
+}
+
+int32_t OutcomeCode(nviewlib::PatchOutcome outcome) {
+    switch (outcome) {
+    case nviewlib::PatchOutcome::Patched: return 1;
+    case nviewlib::PatchOutcome::NotApplicable: return 0;
+    case nviewlib::PatchOutcome::Failed: return -1;
+    }
+    return -1;
+}
+
+}  // namespace
+
 int32_t NViewLibPatchLossless(const char *path, const NvPatch *patches, int32_t count) {
     try {
-        if (count < 0 || (count > 0 && patches == nullptr)) return 0;
-        std::vector<nviewlib::BlockPatch> list(static_cast<size_t>(count));
-        for (int32_t i = 0; i < count; ++i) list[i] = {patches[i].x, patches[i].y, patches[i].block};
-        switch (nviewlib::PatchLossless(path, list.data(), list.size())) {
-        case nviewlib::PatchOutcome::Patched: return 1;
-        case nviewlib::PatchOutcome::NotApplicable: return 0;
-        case nviewlib::PatchOutcome::Failed: return -1;
-        }
+        bool ok = false;
+        const std::vector<nviewlib::BlockPatch> list = PatchList(patches, count, ok);
+        if (!ok) return 0;
+        return OutcomeCode(nviewlib::PatchLossless(path, list.data(), list.size()));
+    } catch (...) {
         return -1;
+    }
+}
+
+int32_t NViewLibPatchReencode(const char *path, const NvPatch *patches, int32_t count, int32_t quality) {
+    try {
+        bool ok = false;
+        const std::vector<nviewlib::BlockPatch> list = PatchList(patches, count, ok);
+        if (!ok) return 0;
+        return OutcomeCode(nviewlib::ReencodeWithPatches(path, list.data(), list.size(), quality));
     } catch (...) {
         return -1;
     }

@@ -109,6 +109,17 @@ typedef struct NvPatch {
 } NvPatch;
 NVIEWLIB_API int32_t NViewLibJpegSize(const char *path, int32_t *width, int32_t *height);
 NVIEWLIB_API int32_t NViewLibPatchLossless(const char *path, const NvPatch *patches, int32_t count);
+/* Extension for the applier's default path.
+   NViewLibPatchReencode: the JPEG file at path decoded, each block pasted on
+   in order at (x, y) (parts outside the picture dropped), and saved over it
+   at quality: the file NViewLibLoad(path, 1), the pastes onto that picture
+   and NViewLibSaveAsJPG(quality, path) would write, byte for byte, without
+   the whole picture ever being held (it passes through a few rows at a
+   time). The file is replaced atomically. 1 written; 0 the file is not a
+   JPEG (or a block is NULL or empty), unchanged; -1 it does not decode or
+   writing failed, unchanged. Neither reads nor changes the state of the six. */
+NVIEWLIB_API int32_t NViewLibPatchReencode(const char *path, const NvPatch *patches, int32_t count,
+                                           int32_t quality);
 
 /* Extensions for the authoring tool's change detection; a library without
    these two still serves the applier.
@@ -136,6 +147,7 @@ typedef NvBitmap *(*NViewLibLoadRetainedFn)(const char *, int32_t);
 typedef HBITMAP (*NViewLibLoadMemoryFn)(const void *, int64_t);
 typedef int32_t (*NViewLibJpegSizeFn)(const char *, int32_t *, int32_t *);
 typedef int32_t (*NViewLibPatchLosslessFn)(const char *, const NvPatch *, int32_t);
+typedef int32_t (*NViewLibPatchReencodeFn)(const char *, const NvPatch *, int32_t, int32_t);
 typedef HBITMAP (*NViewLibDecodeFn)(const char *);
 typedef HBITMAP (*NViewLibResaveLikeFn)(const char *, const NvBitmap *);
 

@@ -2,6 +2,7 @@
 # (fuzz/), which compiles them with clang's sanitizers.
 set(NVIEWLIB_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/bitmap_block.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/block_patch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bmp_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decode_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format_sniff.cpp
@@ -15,6 +16,7 @@ set(NVIEWLIB_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/library_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lossless_patch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/png_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reencode_patch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/replacement_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resave_like.cpp
   ${CMAKE_CURRENT_LIST_DIR}/retained_picture.cpp

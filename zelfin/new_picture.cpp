@@ -43,36 +43,41 @@ std::string WriteCopy(TargetFolder &folder, const char *stem, const OldFile &old
     return written ? name : std::string();
 }
 
-enum class LosslessResult { Patched, NotApplicable, WriteFailed, Cancelled };
+enum class CallResult { Patched, NotApplicable, WriteFailed, Cancelled };
 
-// Every block of the file decoded from memory, then put in by the library in
-// one call, so the file's coefficients are read and written once.
-LosslessResult PatchLosslessly(const NewPictureInput &input, const std::string &newPath,
-                               const std::function<bool()> &cancelled) {
+// The library call that puts all the blocks into the file at once (reading
+// and writing it once); its result 1, 0 or -1 as the library's patch calls
+// give it.
+using PatchCall = std::function<int32_t(const NvPatch *patches, int32_t count)>;
+
+// Every block of the file decoded from memory, then put in by call.
+// NotApplicable when the file is not a JPEG, a block does not decode or the
+// call says so; the file is then unchanged.
+CallResult PatchInOneCall(const NewPictureInput &input, const std::string &newPath,
+                          const std::function<bool()> &cancelled, const PatchCall &call) {
     const Gra &gra = input.gra;
     int32_t width = 0, height = 0;
-    if (gra.NViewLibPatchLossless == nullptr || gra.NViewLibJpegSize == nullptr ||
-        gra.NViewLibJpegSize(newPath.c_str(), &width, &height) != 1)
-        return LosslessResult::NotApplicable;
+    if (gra.NViewLibJpegSize == nullptr || gra.NViewLibJpegSize(newPath.c_str(), &width, &height) != 1)
+        return CallResult::NotApplicable;
     // Every entry of the file was recorded on the picture of this width.
     const uint8_t key = package::ScrambleKey(width);
     std::vector<platform::BitmapPtr> blocks;
     std::vector<NvPatch> patches;
     for (const PlannedEntry &entry : input.job.entries) {
-        if (cancelled()) return LosslessResult::Cancelled;
+        if (cancelled()) return CallResult::Cancelled;
         std::optional<std::vector<uint8_t>> blob = input.dataFile.ReadAt(entry.blobOffset, entry.blobLength);
-        if (!blob) return LosslessResult::WriteFailed;
+        if (!blob) return CallResult::WriteFailed;
         package::ScrambleBlob(blob->data(), blob->size(), key);
         platform::BitmapPtr block(gra.LoadFromMemory(blob->data(), blob->size()));
-        if (!block) return LosslessResult::NotApplicable;
+        if (!block) return CallResult::NotApplicable;
         patches.push_back({entry.x, entry.y, block.get()});
         blocks.push_back(std::move(block));
     }
-    if (cancelled()) return LosslessResult::Cancelled;
-    switch (gra.NViewLibPatchLossless(newPath.c_str(), patches.data(), static_cast<int32_t>(patches.size()))) {
-    case 1: return LosslessResult::Patched;
-    case 0: return LosslessResult::NotApplicable;
-    default: return LosslessResult::WriteFailed;
+    if (cancelled()) return CallResult::Cancelled;
+    switch (call(patches.data(), static_cast<int32_t>(patches.size()))) {
+    case 1: return CallResult::Patched;
+    case 0: return CallResult::NotApplicable;
+    default: return CallResult::WriteFailed;
     }
 }
 
@@ -109,18 +114,38 @@ Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Repl
     old.reset();
 
     const std::string newPath = folder.Path() + replacement.newPicture;
+    const Gra &gra = input.gra;
     if (input.lossless) {
-        switch (PatchLosslessly(input, newPath, cancelled)) {
-        case LosslessResult::Patched: return Failure::None;
-        case LosslessResult::Cancelled: return Failure::Cancelled;
-        case LosslessResult::WriteFailed: return Failure::WriteFailed;
-        case LosslessResult::NotApplicable:
+        CallResult result = CallResult::NotApplicable;
+        if (gra.NViewLibPatchLossless != nullptr)
+            result = PatchInOneCall(input, newPath, cancelled, [&](const NvPatch *patches, int32_t count) {
+                return gra.NViewLibPatchLossless(newPath.c_str(), patches, count);
+            });
+        switch (result) {
+        case CallResult::Patched: return Failure::None;
+        case CallResult::Cancelled: return Failure::Cancelled;
+        case CallResult::WriteFailed: return Failure::WriteFailed;
+        case CallResult::NotApplicable:
             if (input.fellBack) input.fellBack();
             break;
         }
     }
-    // The library's own copy: pasted on in place and saved as it stands, so
-    // the full picture is neither copied nor written out and read back.
+    // Streamed through the library a few rows at a time: the whole picture
+    // is never held, and each row is encoded while still in cache.
+    if (gra.NViewLibPatchReencode != nullptr) {
+        switch (PatchInOneCall(input, newPath, cancelled, [&](const NvPatch *patches, int32_t count) {
+            return gra.NViewLibPatchReencode(newPath.c_str(), patches, count, input.quality);
+        })) {
+        case CallResult::Patched: return Failure::None;
+        case CallResult::Cancelled: return Failure::Cancelled;
+        case CallResult::WriteFailed: return Failure::WriteFailed;
+        case CallResult::NotApplicable: break;
+        }
+    }
+    // Other files (a picture in another format under a JPEG's name) and
+    // libraries without the streamed call: the library's own copy, pasted
+    // on in place and saved as it stands, so the full picture is neither
+    // copied nor written out and read back.
     NvBitmap *composite = input.gra.LoadRetained(newPath, 1);
     if (composite == nullptr) return Failure::WriteFailed;
     // Every entry of the file was recorded on the picture of this width.

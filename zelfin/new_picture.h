@@ -27,13 +27,15 @@ struct NewPictureInput {
 // the old file's bytes, both under fresh names registered as scratch in
 // folder and returned in replacement. The old file's bytes are put under the
 // new picture's name (a second name for the same file where the disk has
-// them, else a copy) and decoded from there (with flag 1, so the library
-// keeps its colour profile and camera data for the save to that name) into
-// the library's own copy of the picture; each entry's blob is decoded from
-// memory and pasted onto that copy in order, and the library saves it once,
-// as JPEG at quality, by renaming the new file over that name. Nothing else
-// is written: no picture makes a round trip through a file. The target is
-// only read; no file is ever written in place.
+// them, else a copy); each entry's blob is decoded from memory, and the
+// library decodes the file, pastes the blocks on in order and saves it once
+// at quality (keeping its colour profile and camera data), renaming the new
+// file over that name. It streams the picture through a few rows at a time;
+// a file in another format under a JPEG's name, or a library without that
+// call, goes through the library's own copy of the whole picture instead
+// (loaded with flag 1, pasted on, saved), with the same bytes as the result.
+// Nothing else is written: no picture makes a round trip through a file. The
+// target is only read; no file is ever written in place.
 // With lossless, the blocks are first put in by the library's lossless
 // patch, which re-encodes only the blocks the rectangles touch; where it
 // cannot (a CMYK file, arithmetic coding, a library without it, a blob that

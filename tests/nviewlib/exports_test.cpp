@@ -35,7 +35,8 @@ TEST(Exports, TheSixOriginalEntryPointsPlusTheExtensions) {
                                          "NViewLibSaveAsJPG",  "NViewLibSetCustomLang", "NViewLibSetLanguage"};
     const std::set<std::string> extensions{"NViewLibDecode",        "NViewLibJpegSize",
                                            "NViewLibLoadMemory",    "NViewLibLoadRetained",
-                                           "NViewLibPatchLossless", "NViewLibResaveLike"};
+                                           "NViewLibPatchLossless", "NViewLibPatchReencode",
+                                           "NViewLibResaveLike"};
     std::set<std::string> expected = original;
     expected.insert(extensions.begin(), extensions.end());
     EXPECT_EQ(functions, expected);

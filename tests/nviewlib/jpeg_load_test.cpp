@@ -77,7 +77,9 @@ TEST(JpegDecoderReuse, EachFileDecodesAsItsFirstTime) {
                 first.push_back(got);
             } else {
                 ASSERT_EQ(got.has_value(), first[i].has_value());
-                if (got) EXPECT_TRUE(SamePicture(*first[i], *got));
+                if (got) {
+                    EXPECT_TRUE(SamePicture(*first[i], *got));
+                }
             }
         }
     }

@@ -13,7 +13,7 @@ string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*\n" found "${CMAKE_MATCH_1}")
 list(TRANSFORM found STRIP)
 list(SORT found)
 set(wanted Load_GIF Load_JPG NViewLibDecode NViewLibJpegSize NViewLibLoad NViewLibLoadMemory NViewLibLoadRetained
-    NViewLibPatchLossless NViewLibResaveLike NViewLibSaveAsJPG NViewLibSetCustomLang NViewLibSetLanguage)
+    NViewLibPatchLossless NViewLibPatchReencode NViewLibResaveLike NViewLibSaveAsJPG NViewLibSetCustomLang NViewLibSetLanguage)
 if(NOT found STREQUAL wanted)
   message(FATAL_ERROR "exports: '${found}', expected '${wanted}'")
 endif()

@@ -1,8 +1,9 @@
-// The default path keeps every picture in memory: what it writes must be
-// byte for byte what the earlier sequence through a working file wrote
-// (blob to the working file and loaded, composite saved there as a BMP and
-// loaded again, then saved), which this file keeps as the reference, and no
-// working file may appear in the target folder.
+// The default path makes no working file: what it writes, streamed through
+// the library or through its copy of the whole picture, must be byte for
+// byte what the earlier sequence through a working file wrote (blob to the
+// working file and loaded, composite saved there as a BMP and loaded again,
+// then saved), which this file keeps as the reference, and no working file
+// may appear in the target folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "package/package_files.h"
 #include "package_fixture.h"
 #include "platform/bitmap.h"
+#include "tests/support/bmp_bytes.h"
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
 #include "zelfin/entry_passes.h"
@@ -39,6 +41,7 @@ struct SequenceCase {
     int workers;
     bool metadata;  // the old files carry an ICC profile and EXIF
     std::vector<Block> blocks;
+    bool oldIsBmp = false;  // the old files hold a BMP under their JPEG names
 };
 
 void PrintTo(const SequenceCase &c, std::ostream *os) { *os << c.label; }
@@ -60,11 +63,13 @@ const SequenceCase kSequenceCases[] = {
      {{"a.jpg", 8, 8, 32, 32, BlobKind::Bmp},
       {"b.jpg", 1, 2, 60, 33, BlobKind::Jpeg},
       {"a.jpg", 40, 40, 20, 20, BlobKind::Jpeg}}},
+    {"BmpUnderAJpegName", 94, 1, false, {{"a.jpg", 8, 8, 32, 32, BlobKind::Bmp}}, true},
 };
 
 constexpr int kWidth = 128, kHeight = 96;
 
-Bytes OldFile(const std::string &name, bool metadata) {
+Bytes OldFile(const std::string &name, bool metadata, bool bmp = false) {
+    if (bmp) return testsupport::MakeBmp(MakePhotoLike(kWidth, kHeight, 5), testsupport::BmpLayout{});
     testsupport::JpegWriteOptions options;
     if (metadata) {
         options.markers.push_back({0xE1, {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8}});
@@ -106,39 +111,56 @@ Bytes ThroughWorkingFile(const std::string &scratch, const Bytes &old, const Seq
     return testsupport::ReadFile(copy);
 }
 
-class SameAsWorkingFile : public ::testing::TestWithParam<SequenceCase> {};
+// The library with the streamed call, and one with only the calls of the
+// whole-picture route, which must write the same bytes.
+enum class Route { Streamed, WholePicture };
+
+class SameAsWorkingFile : public ::testing::TestWithParam<SequenceCase> {
+protected:
+    void Apply(Route route, const SequenceCase &c) {
+        Folders folders;
+        std::vector<std::string> files;
+        for (const Block &b : c.blocks)
+            if (std::find(files.begin(), files.end(), b.file) == files.end()) files.push_back(b.file);
+        std::map<std::string, Bytes> olds;
+        for (const std::string &f : files) {
+            olds[f] = OldFile(f, c.metadata, c.oldIsBmp);
+            testsupport::WriteFile(folders.target + f, olds[f]);
+        }
+        PackageBuilder builder(std::to_string(c.quality));
+        for (size_t i = 0; i < c.blocks.size(); ++i) {
+            const Block &b = c.blocks[i];
+            builder.AddEntry(b.file, folders.target + b.file, b.x, b.y, BlockPicture(i, b), b.kind);
+        }
+        builder.Write(folders.package);
+        Gra whole;
+        whole.NViewLibLoad = TestGra().NViewLibLoad;
+        whole.NViewLibLoadRetained = TestGra().NViewLibLoadRetained;
+        whole.NViewLibLoadMemory = TestGra().NViewLibLoadMemory;
+        whole.NViewLibSaveAsJPG = TestGra().NViewLibSaveAsJPG;
+        const Gra &gra = route == Route::Streamed ? TestGra() : whole;
+        package::DataFileReader data(folders.package + package::kDataFileName);
+        ASSERT_EQ(zelfin::ApplyEntries(builder.List(), data, {folders.target, c.quality, false, c.workers}, gra),
+                  Failure::None);
+
+        const std::string scratch = folders.temp.File("reference") + "/";
+        std::filesystem::create_directory(scratch);
+        for (const std::string &f : files) {
+            const Bytes expected = ThroughWorkingFile(scratch, olds[f], c, f.c_str());
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(testsupport::ReadFile(folders.target + f), expected) << f;
+            if (c.metadata) {
+                const testsupport::JpegInfo info = testsupport::ReadJpegInfo(testsupport::ReadFile(folders.target + f));
+                EXPECT_EQ(info.icc, Bytes(600, 0x5A)) << f;
+            }
+        }
+    }
+};
 
 TEST_P(SameAsWorkingFile, WritesTheSameBytes) {
-    const SequenceCase &c = GetParam();
-    Folders folders;
-    std::vector<std::string> files;
-    for (const Block &b : c.blocks)
-        if (std::find(files.begin(), files.end(), b.file) == files.end()) files.push_back(b.file);
-    std::map<std::string, Bytes> olds;
-    for (const std::string &f : files) {
-        olds[f] = OldFile(f, c.metadata);
-        testsupport::WriteFile(folders.target + f, olds[f]);
-    }
-    PackageBuilder builder(std::to_string(c.quality));
-    for (size_t i = 0; i < c.blocks.size(); ++i) {
-        const Block &b = c.blocks[i];
-        builder.AddEntry(b.file, folders.target + b.file, b.x, b.y, BlockPicture(i, b), b.kind);
-    }
-    builder.Write(folders.package);
-    package::DataFileReader data(folders.package + package::kDataFileName);
-    ASSERT_EQ(zelfin::ApplyEntries(builder.List(), data, {folders.target, c.quality, false, c.workers}, TestGra()),
-              Failure::None);
-
-    const std::string scratch = folders.temp.File("reference") + "/";
-    std::filesystem::create_directory(scratch);
-    for (const std::string &f : files) {
-        const Bytes expected = ThroughWorkingFile(scratch, olds[f], c, f.c_str());
-        ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(testsupport::ReadFile(folders.target + f), expected) << f;
-        if (c.metadata) {
-            const testsupport::JpegInfo info = testsupport::ReadJpegInfo(testsupport::ReadFile(folders.target + f));
-            EXPECT_EQ(info.icc, Bytes(600, 0x5A)) << f;
-        }
+    for (Route route : {Route::Streamed, Route::WholePicture}) {
+        SCOPED_TRACE(route == Route::Streamed ? "streamed" : "whole picture");
+        Apply(route, GetParam());
     }
 }
 
