@@ -56,17 +56,21 @@ PatchOutcome ReencodeWithPatches(const char *path, const BlockPatch *patches, si
         if (patches[i].block == nullptr || patches[i].block->pixels == nullptr || patches[i].block->width <= 0 ||
             patches[i].block->height <= 0)
             return PatchOutcome::NotApplicable;
-    InputFile file;
-    if (!file.Open(path)) return PatchOutcome::Failed;
-    uint8_t head[kSniffBytes];
-    if (SniffFormat(head, file.ReadAt(0, head, sizeof head)) != ImageFormat::kJpeg) return PatchOutcome::NotApplicable;
-
     ReplacementFile out;
-    if (!out.Create(path)) return PatchOutcome::Failed;
-    // Filled in by the decoder before the sink starts the encoder.
-    JpegMetadata metadata;
-    PatchingSink sink(patches, count, quality, metadata, out);
-    if (!DecodeJpegRows(file, &metadata, sink) || !sink.Finish()) return PatchOutcome::Failed;
+    {
+        // Closed before the new file is renamed over it: Windows will not
+        // replace a file that is still open.
+        InputFile file;
+        if (!file.Open(path)) return PatchOutcome::Failed;
+        uint8_t head[kSniffBytes];
+        if (SniffFormat(head, file.ReadAt(0, head, sizeof head)) != ImageFormat::kJpeg)
+            return PatchOutcome::NotApplicable;
+        if (!out.Create(path)) return PatchOutcome::Failed;
+        // Filled in by the decoder before the sink starts the encoder.
+        JpegMetadata metadata;
+        PatchingSink sink(patches, count, quality, metadata, out);
+        if (!DecodeJpegRows(file, &metadata, sink) || !sink.Finish()) return PatchOutcome::Failed;
+    }
     return out.Commit() ? PatchOutcome::Patched : PatchOutcome::Failed;
 }
 
