@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nviewlib/bitmap_block.h"
+#include "nviewlib/huffman_coverage.h"
 #include "nviewlib/input_file.h"
 #include "nviewlib/jpeg_errors.h"
 #include "nviewlib/jpeg_header.h"
@@ -55,6 +56,9 @@ struct Patch {
     jpeg_decompress_struct boxIn{};
     JpegErrorTrap boxInTrap{};
     bool boxInCreated = false;
+
+    // The MCU-aligned boxes re-encoded so far.
+    std::vector<PixelBox> boxes;
 
     jpeg_compress_struct dst{};
     JpegErrorTrap dstTrap{};
@@ -260,6 +264,13 @@ bool SameTable(const JHUFF_TBL *a, const JHUFF_TBL *b) {
     return std::memcmp(a->bits, b->bits, sizeof a->bits) == 0 && std::memcmp(a->huffval, b->huffval, sizeof a->huffval) == 0;
 }
 
+void CopyTable(jpeg_compress_struct &dst, const JHUFF_TBL &from, JHUFF_TBL *&to) {
+    if (to == nullptr) to = jpeg_alloc_huff_table(reinterpret_cast<j_common_ptr>(&dst));
+    std::memcpy(to->bits, from.bits, sizeof to->bits);
+    std::memcpy(to->huffval, from.huffval, sizeof to->huffval);
+    to->sent_table = FALSE;
+}
+
 bool WriteNew(Patch &p) {
     if (setjmp(p.srcTrap.jump)) return false;
     if (setjmp(p.dstTrap.jump)) return false;
@@ -268,17 +279,31 @@ bool WriteNew(Patch &p) {
     jpeg_create_compress(&p.dst);
     jpeg_mem_dest(&p.dst, &p.result.data, &p.result.size);
     jpeg_copy_critical_parameters(&p.src, &p.dst);
-    // jpeg_copy_critical_parameters puts in the standard tables. Where the
-    // old file used others, tables are made for the new file instead: the
-    // old ones may lack codes the new blocks need.
-    bool standard = true;
-    for (int t = 0; t < NUM_HUFF_TBLS; ++t) {
-        if (p.src.dc_huff_tbl_ptrs[t] != nullptr && !SameTable(p.src.dc_huff_tbl_ptrs[t], p.dst.dc_huff_tbl_ptrs[t]))
-            standard = false;
-        if (p.src.ac_huff_tbl_ptrs[t] != nullptr && !SameTable(p.src.ac_huff_tbl_ptrs[t], p.dst.ac_huff_tbl_ptrs[t]))
-            standard = false;
+    if (OldTablesCodeEverything(p.src, p.coefficients, p.boxes)) {
+        // The file keeps its own coding: each component its old tables.
+        for (int c = 0; c < p.src.num_components; ++c) {
+            const int dc = p.src.comp_info[c].dc_tbl_no, ac = p.src.comp_info[c].ac_tbl_no;
+            CopyTable(p.dst, *p.src.dc_huff_tbl_ptrs[dc], p.dst.dc_huff_tbl_ptrs[dc]);
+            CopyTable(p.dst, *p.src.ac_huff_tbl_ptrs[ac], p.dst.ac_huff_tbl_ptrs[ac]);
+            p.dst.comp_info[c].dc_tbl_no = dc;
+            p.dst.comp_info[c].ac_tbl_no = ac;
+        }
+        p.dst.optimize_coding = FALSE;
+    } else {
+        // jpeg_copy_critical_parameters put in the standard tables, which
+        // code every symbol. Where the old file used others, tables are made
+        // for the new file instead, so that it stays about its old size.
+        bool standard = true;
+        for (int t = 0; t < NUM_HUFF_TBLS; ++t) {
+            if (p.src.dc_huff_tbl_ptrs[t] != nullptr &&
+                !SameTable(p.src.dc_huff_tbl_ptrs[t], p.dst.dc_huff_tbl_ptrs[t]))
+                standard = false;
+            if (p.src.ac_huff_tbl_ptrs[t] != nullptr &&
+                !SameTable(p.src.ac_huff_tbl_ptrs[t], p.dst.ac_huff_tbl_ptrs[t]))
+                standard = false;
+        }
+        p.dst.optimize_coding = standard ? FALSE : TRUE;
     }
-    p.dst.optimize_coding = standard ? FALSE : TRUE;
     if (p.src.progressive_mode) jpeg_simple_progression(&p.dst);
     p.dst.restart_interval = p.src.restart_interval;
     jpeg_write_coefficients(&p.dst, p.coefficients);
@@ -346,6 +371,7 @@ PatchOutcome PatchLossless(const char *path, const BlockPatch *patches, size_t c
         // whichever box is being made.
         for (size_t j = 0; j < count; ++j) PasteInto(*p->frame, x0, y0, patches[j]);
         if (!ReplaceBox(*p, x0, y0, x1 - x0, y1 - y0)) return PatchOutcome::NotApplicable;
+        p->boxes.push_back({x0, y0, x1, y1});
     }
     if (!WriteNew(*p)) return PatchOutcome::NotApplicable;
 

@@ -7,6 +7,7 @@ set(NVIEWLIB_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/decode_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format_sniff.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gif_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/huffman_coverage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input_file_common.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_decoder.cpp

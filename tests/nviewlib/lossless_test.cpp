@@ -263,6 +263,48 @@ TEST_P(LosslessRefused, LeavesTheFileAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Files, LosslessRefused, ::testing::ValuesIn(kRefusedCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Huffman tables: a file keeps its own (optimised) tables when they code
+// every symbol the patched file needs, so its coding, and its size, stay;
+// when they lack one, the file gets tables made for it (never a code its
+// tables do not have). Either way it decodes to the patch.
+TEST_F(Lossless, OldHuffmanTablesKeptWhereTheyCodeEverything) {
+    struct Scene {
+        const char *name;
+        Picture old;
+        Picture block;
+        bool tablesKept;
+    };
+    const Scene scenes[] = {
+        {"CalmBlockInAPhoto", MakePhotoLike(160, 96, 31), testsupport::MakeSolid(16, 16, 0x808080), true},
+        {"PhotoBlockInAFlatPicture", testsupport::MakeSolid(160, 96, 0x406080), MakePhotoLike(48, 32, 32), false},
+    };
+    for (const Scene &scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        JpegWriteOptions options;
+        options.optimizeHuffman = true;
+        options.subsampling = Subsampling::k420;
+        const Bytes old = testsupport::EncodeJpeg(scene.old, options);
+        const std::string path = Put("old.jpg", old);
+        std::vector<std::pair<Rect, Bitmap>> blocks;
+        blocks.emplace_back(Rect{48, 32, scene.block.width, scene.block.height}, BlockBitmap(scene.block));
+        ASSERT_TRUE(blocks.back().second);
+        ASSERT_EQ(Patch(path, blocks), 1);
+        const Bytes now = testsupport::ReadFile(path);
+        const testsupport::JpegInfo before = testsupport::ReadJpegInfo(old), after = testsupport::ReadJpegInfo(now);
+        EXPECT_FALSE(before.standardHuffmanTables);
+        EXPECT_EQ(after.huffmanTables == before.huffmanTables, scene.tablesKept);
+        EXPECT_FALSE(after.standardHuffmanTables);
+        const Picture decoded = testsupport::DecodeJpeg(now);
+        double error = 0;
+        for (int y = 2; y < scene.block.height - 2; ++y)
+            for (int x = 2; x < scene.block.width - 2; ++x) {
+                const uint32_t want = scene.block.at(x, y), got = decoded.at(48 + x, 32 + y);
+                error += testsupport::MeanAbsDiff(&want, &got, 1);
+            }
+        EXPECT_LT(error / ((scene.block.width - 4) * (scene.block.height - 4)), 8.0);
+    }
+}
+
 TEST_F(Lossless, MissingFileAndBadArgumentsAreRefused) {
     std::vector<std::pair<Rect, Bitmap>> none;
     EXPECT_EQ(Patch(dir.File("missing.jpg"), none), 0);

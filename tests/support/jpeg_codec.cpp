@@ -290,6 +290,19 @@ JpegInfo ReadJpegInfo(const std::vector<uint8_t> &bytes) {
         check(cinfo.ac_huff_tbl_ptrs[i]);
     }
     info.standardHuffmanTables = any && allStandard;
+    auto keep = [&](JHUFF_TBL *t, int slot) {
+        if (t == nullptr) return;
+        std::vector<uint8_t> table{static_cast<uint8_t>(slot)};
+        int symbols = 0;
+        for (int length = 1; length <= 16; ++length) {
+            table.push_back(t->bits[length]);
+            symbols += t->bits[length];
+        }
+        table.insert(table.end(), t->huffval, t->huffval + std::min(symbols, 256));
+        info.huffmanTables.push_back(std::move(table));
+    };
+    for (int i = 0; i < NUM_HUFF_TBLS; ++i) keep(cinfo.dc_huff_tbl_ptrs[i], i);
+    for (int i = 0; i < NUM_HUFF_TBLS; ++i) keep(cinfo.ac_huff_tbl_ptrs[i], 4 + i);
     jpeg_destroy_decompress(&cinfo);
     return info;
 }

@@ -78,6 +78,9 @@ struct JpegInfo {
     std::vector<Sampling> sampling;  // one per component, in file order
     bool progressive = false;
     bool standardHuffmanTables = false;  // see ReadJpegInfo
+    // Every Huffman table the header defines, DC slots 0-3 then AC slots
+    // 0-3: its slot, its 16 code-length counts and its symbols.
+    std::vector<std::vector<uint8_t>> huffmanTables;
     std::vector<JpegMarker> appMarkers;   // every APPn and COM segment, in file order
     std::vector<uint8_t> icc;              // reassembled ICC profile, empty if none
 };
