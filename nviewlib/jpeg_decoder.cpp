@@ -3,6 +3,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "nviewlib/jpeg_errors.h"
 #include "nviewlib/picture_limits.h"
 
@@ -142,9 +146,18 @@ void CmykRowToRgb(uint32_t *row, size_t width, bool inverted) {
     }
 }
 
-// libjpeg-turbo may leave any value in the X byte of BGRX; our ABI promises 0.
+// libjpeg-turbo may leave any value in the X byte of BGRX; our ABI promises
+// 0. Four pixels at a time: this runs over every decoded pixel.
 void ClearTopBytes(uint32_t *row, size_t width) {
-    for (size_t x = 0; x < width; ++x) row[x] &= 0x00FFFFFFu;
+    size_t x = 0;
+#if defined(__SSE2__)
+    const __m128i keep = _mm_set1_epi32(0x00FFFFFF);
+    for (; x + 4 <= width; x += 4) {
+        auto *four = reinterpret_cast<__m128i *>(row + x);
+        _mm_storeu_si128(four, _mm_and_si128(_mm_loadu_si128(four), keep));
+    }
+#endif
+    for (; x < width; ++x) row[x] &= 0x00FFFFFFu;
 }
 
 // All libjpeg calls happen here, between the setjmp and any longjmp; the
@@ -214,7 +227,7 @@ bool Run(Decode *d) {
             uint32_t *row = band + size_t{i} * width;
             if (cmyk)
                 CmykRowToRgb(row, width, inverted);
-            else
+            else if (!d->sink->IgnoresTopBytes())
                 ClearTopBytes(row, width);
         }
         if (!d->sink->Filled(first, got)) return false;

@@ -29,8 +29,12 @@ public:
     // Room for rows first .. first + count - 1 (count <= kMaxBand), one
     // after the other, width words each.
     virtual uint32_t *Band(uint32_t first, uint32_t count) = 0;
-    // Those rows now hold their pixels, 0x00RRGGBB; false stops the decode.
+    // Those rows now hold their pixels, 0x00RRGGBB (but see IgnoresTopBytes);
+    // false stops the decode.
     virtual bool Filled(uint32_t first, uint32_t count) = 0;
+    // True when nothing reads the top byte of the pixels (an encoder), so
+    // it may be left as libjpeg wrote it instead of 0.
+    [[nodiscard]] virtual bool IgnoresTopBytes() const { return false; }
 
 protected:
     ~RowSink() = default;

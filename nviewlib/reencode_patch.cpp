@@ -35,6 +35,8 @@ public:
         for (size_t i = 0; i < count_; ++i) PasteInto(window, 0, first, patches_[i]);
         return encoder_.Write(band_.data(), count);
     }
+    // The encoder reads B, G and R only.
+    [[nodiscard]] bool IgnoresTopBytes() const override { return true; }
     [[nodiscard]] bool Finish() { return encoder_.Finish(); }
 
 private:
