@@ -1,5 +1,6 @@
 #include "nviewlib/huffman_coverage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -58,8 +59,81 @@ bool AcSymbolsCoded(const JCOEF *block, const Coded &ac) {
 
 struct ComponentTables {
     Coded dc, ac;
-    int lastDc = 0;
 };
+
+// The units of a scan in coding order: MCUs of all components, or the
+// blocks of a single component (its scan is not interleaved).
+struct Units {
+    bool single = false;
+    JDIMENSION columns = 0, rows = 0;
+    int mcuW = 8, mcuH = 8;
+
+    // The columns [first, end) and rows [top, bottom) of units a box covers.
+    void Span(const PixelBox &box, JDIMENSION &first, JDIMENSION &end, JDIMENSION &top, JDIMENSION &bottom) const {
+        const int w = single ? DCTSIZE : mcuW, h = single ? DCTSIZE : mcuH;
+        first = static_cast<JDIMENSION>(box.x0 / w);
+        top = static_cast<JDIMENSION>(box.y0 / h);
+        end = std::min(columns, static_cast<JDIMENSION>((box.x1 + w - 1) / w));
+        bottom = std::min(rows, static_cast<JDIMENSION>((box.y1 + h - 1) / h));
+    }
+};
+
+Units UnitsOf(const jpeg_decompress_struct &src) {
+    Units u;
+    u.single = src.num_components == 1;
+    u.mcuW = src.max_h_samp_factor * DCTSIZE;
+    u.mcuH = src.max_v_samp_factor * DCTSIZE;
+    if (u.single) {
+        u.columns = src.comp_info[0].width_in_blocks;
+        u.rows = src.comp_info[0].height_in_blocks;
+    } else {
+        u.columns = (src.image_width + static_cast<JDIMENSION>(u.mcuW) - 1) / static_cast<JDIMENSION>(u.mcuW);
+        u.rows = (src.image_height + static_cast<JDIMENSION>(u.mcuH) - 1) / static_cast<JDIMENSION>(u.mcuH);
+    }
+    return u;
+}
+
+// Blocks of component c in one unit.
+int BlocksIn(const jpeg_decompress_struct &src, const Units &units, int c) {
+    return units.single ? 1 : src.comp_info[c].h_samp_factor * src.comp_info[c].v_samp_factor;
+}
+
+// The DC coefficient of the k-th block (row by row) of component c in unit.
+int DcAt(jpeg_decompress_struct &src, jvirt_barray_ptr *coefficients, const Units &units, int c, JDIMENSION unit,
+         int k) {
+    const JDIMENSION ux = unit % units.columns, uy = unit / units.columns;
+    const JDIMENSION h = units.single ? 1 : static_cast<JDIMENSION>(src.comp_info[c].h_samp_factor);
+    const JDIMENSION v = units.single ? 1 : static_cast<JDIMENSION>(src.comp_info[c].v_samp_factor);
+    const JDIMENSION kk = static_cast<JDIMENSION>(k);
+    JBLOCKARRAY row = (*src.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&src), coefficients[c],
+                                                     uy * v + kk / h, 1, FALSE);
+    return row[0][ux * h + kk % h][0];
+}
+
+// Whether the DC differences of units from .. to (inclusive) all have codes.
+template <typename Tables>
+bool DcDifferencesCoded(jpeg_decompress_struct &src, jvirt_barray_ptr *coefficients, const Units &units,
+                        JDIMENSION from, JDIMENSION to, Tables &tables) {
+    const unsigned interval = src.restart_interval;
+    auto startsInterval = [interval](JDIMENSION unit) { return unit == 0 || (interval != 0 && unit % interval == 0); };
+    const int components = src.num_components;
+    int last[MAX_COMPS_IN_SCAN] = {};
+    if (!startsInterval(from))
+        for (int c = 0; c < components; ++c)
+            last[c] = DcAt(src, coefficients, units, c, from - 1, BlocksIn(src, units, c) - 1);
+    for (JDIMENSION unit = from; unit <= to; ++unit) {
+        if (unit != from && startsInterval(unit))
+            for (int c = 0; c < components; ++c) last[c] = 0;
+        for (int c = 0; c < components; ++c)
+            for (int k = 0; k < BlocksIn(src, units, c); ++k) {
+                const int dc = DcAt(src, coefficients, units, c, unit, k);
+                const int category = Category(dc - last[c]);
+                last[c] = dc;
+                if (category > 15 || !tables[c].dc[static_cast<size_t>(category)]) return false;
+            }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -93,41 +167,18 @@ bool OldTablesCodeEverything(jpeg_decompress_struct &src, jvirt_barray_ptr *coef
                     if (!AcSymbolsCoded(row[0][bx], tables[c].ac)) return false;
             }
         }
-    // Every DC difference, in the order the blocks are coded: MCU by MCU
-    // (one block per MCU for a single component), the predictions starting
-    // from 0 at each restart.
-    const bool single = components == 1;
-    const JDIMENSION mcuColumns =
-        single ? src.comp_info[0].width_in_blocks : (src.image_width + static_cast<JDIMENSION>(mcuW) - 1) / mcuW;
-    const JDIMENSION mcuRows =
-        single ? src.comp_info[0].height_in_blocks : (src.image_height + static_cast<JDIMENSION>(mcuH) - 1) / mcuH;
-    unsigned sinceRestart = 0;
-    for (JDIMENSION my = 0; my < mcuRows; ++my) {
-        JBLOCKROW rows[MAX_COMPS_IN_SCAN][MAX_SAMP_FACTOR] = {};
-        for (int c = 0; c < components; ++c) {
-            const int v = single ? 1 : src.comp_info[c].v_samp_factor;
-            JBLOCKARRAY band = (*src.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&src), coefficients[c],
-                                                              my * static_cast<JDIMENSION>(v),
-                                                              static_cast<JDIMENSION>(v), FALSE);
-            for (int r = 0; r < v; ++r) rows[c][r] = band[r];
-        }
-        for (JDIMENSION mx = 0; mx < mcuColumns; ++mx) {
-            if (src.restart_interval != 0 && sinceRestart == src.restart_interval) {
-                for (int c = 0; c < components; ++c) tables[c].lastDc = 0;
-                sinceRestart = 0;
-            }
-            ++sinceRestart;
-            for (int c = 0; c < components; ++c) {
-                const int h = single ? 1 : src.comp_info[c].h_samp_factor;
-                const int v = single ? 1 : src.comp_info[c].v_samp_factor;
-                for (int r = 0; r < v; ++r)
-                    for (int k = 0; k < h; ++k) {
-                        const int dc = rows[c][r][mx * static_cast<JDIMENSION>(h) + static_cast<JDIMENSION>(k)][0];
-                        const int category = Category(dc - tables[c].lastDc);
-                        tables[c].lastDc = dc;
-                        if (category > 15 || !tables[c].dc[static_cast<size_t>(category)]) return false;
-                    }
-            }
+    // DC differences: a changed block changes its own and that of the next
+    // block of its component in coding order, so for each row of a box the
+    // units (MCUs, or blocks of a single component) from its first to the
+    // one after its last are looked at; every other difference is as it was.
+    const Units units = UnitsOf(src);
+    for (const PixelBox &box : boxes) {
+        JDIMENSION first = 0, end = 0, top = 0, bottom = 0;
+        units.Span(box, first, end, top, bottom);
+        for (JDIMENSION row = top; row < bottom; ++row) {
+            const JDIMENSION from = row * units.columns + first;
+            const JDIMENSION to = std::min(row * units.columns + end, units.columns * units.rows - 1);
+            if (!DcDifferencesCoded(src, coefficients, units, from, to, tables)) return false;
         }
     }
     return true;

@@ -15,8 +15,9 @@ struct PixelBox {
 // every symbol its coefficients need when they are written again in one
 // scan in the same order, where only the blocks in boxes may have changed
 // since they were read. Blocks elsewhere were coded with these tables
-// already, so their AC symbols are not looked at again; every DC difference
-// is, since a changed block changes the difference of the block after it.
+// already, so only the boxes' AC symbols and the DC differences of the
+// boxes' blocks and of the block after each (whose prediction changed) are
+// looked at.
 // False for any other file (progressive, several scans, a component without
 // its tables). Reads src's coefficient arrays: call it where a libjpeg error
 // of src lands in a setjmp.

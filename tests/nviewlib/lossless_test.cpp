@@ -277,6 +277,9 @@ TEST_F(Lossless, OldHuffmanTablesKeptWhereTheyCodeEverything) {
     const Scene scenes[] = {
         {"CalmBlockInAPhoto", MakePhotoLike(160, 96, 31), testsupport::MakeSolid(16, 16, 0x808080), true},
         {"PhotoBlockInAFlatPicture", testsupport::MakeSolid(160, 96, 0x406080), MakePhotoLike(48, 32, 32), false},
+        // Flat on flat: only the DC differences at the box's edges are new.
+        {"FlatBlockOfAnotherColour", testsupport::MakeSolid(160, 96, 0x406080),
+         testsupport::MakeSolid(16, 16, 0xF0E0D0), false},
     };
     for (const Scene &scene : scenes) {
         SCOPED_TRACE(scene.name);
