@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cell_sums.h"
 #include "change_rect.h"
 #include "platform/bitmap.h"
 
@@ -42,14 +43,11 @@ using ResaveBand = std::function<platform::BitmapPtr(const NvBitmap &band)>;
 // Changed cells become rectangles through GroupFlaggedCells (at most 16,
 // covering every changed cell and its neighbours).
 //
+// Cells, levels and the passes over them: cell_sums.h.
+//
 // Contract: both pictures have the same, non-zero width and height;
 // otherwise the result is empty. Deterministic: the same pictures always
 // give the same rectangles, in the same order.
-struct DetectionLevels {
-    int meanLevels;
-    int peakLevels;
-};
-inline constexpr int kCellSize = 4;
 inline constexpr DetectionLevels kLosslessLevels{3, 16};
 inline constexpr DetectionLevels kJpegLevels{4, 40};
 inline constexpr DetectionLevels kJpegNoReferenceLevels{10, 96};
