@@ -127,6 +127,73 @@ void SumDown(const int32_t *plane, int32_t columns, int32_t rows, int32_t y, int
         for (int32_t x = from; x < to; ++x) out[x] = mid[x];
 }
 
+// One row of cells of the area: the cells from a's pixel row cellTop down.
+void SumCellRow(const NvBitmap &a, const NvBitmap &b, int32_t bLeft, int32_t bTop, PixelArea area, int32_t cellTop,
+                CellSums &cells) {
+    const int32_t firstCell = area.left / kCellSize;
+    const int32_t cellCount = (area.right - area.left + kCellSize - 1) / kCellSize;
+    const int32_t pixelRows = std::min(area.bottom, cellTop + kCellSize) - cellTop;
+    const uint32_t *pa = a.pixels + static_cast<size_t>(cellTop) * a.width + area.left;
+    const uint32_t *pb = b.pixels + static_cast<size_t>(cellTop - bTop) * b.width + (area.left - bLeft);
+    const size_t at = static_cast<size_t>(cellTop / kCellSize) * cells.columns + firstCell;
+    int32_t *red = cells.red.data() + at, *green = cells.green.data() + at, *blue = cells.blue.data() + at;
+    uint8_t *peak = cells.peak.data() + at;
+    int32_t done = 0;
+#if defined(__SSE2__)
+    // Cells the picture's edge cuts short are left to the one-by-one loop.
+    const int32_t wholeCells = (area.right - area.left) / kCellSize;
+    done = SumCellsInFours(pa, static_cast<size_t>(a.width), pb, static_cast<size_t>(b.width), wholeCells, pixelRows,
+                           red, green, blue, peak);
+#endif
+    SumCellsOneByOne(pa, static_cast<size_t>(a.width), pb, static_cast<size_t>(b.width), done, cellCount,
+                     area.right - area.left, pixelRows, red, green, blue, peak);
+}
+
+// The measure at one set of levels over a grid of sums, a row of cells at a
+// time; the row's neighbours above and below must be summed already.
+class WindowFlagger {
+public:
+    WindowFlagger(const CellSums &sums, DetectionLevels levels)
+        : sums_(sums), levels_(levels), columnsIn_(WindowExtents(sums.columns, sums.pictureWidth)),
+          rowsIn_(WindowExtents(sums.rows, sums.pictureHeight)), downSlots_(static_cast<size_t>(sums.columns) + 2, 0),
+          limit_(static_cast<size_t>(sums.columns)) {}
+
+    // Sets the flags of row y's cells [left, right).
+    void FlagRow(int32_t y, int32_t left, int32_t right, CellFlags &flags) {
+        const int32_t w = sums_.columns;
+        // |window sum| >= levels x pixels in the window: the mean, without a
+        // division. The limits change only with the rows in the window.
+        const int32_t perColumn = levels_.meanLevels * rowsIn_[static_cast<size_t>(y)];
+        if (perColumn != limitPerColumn_) {
+            for (int32_t x = 0; x < w; ++x)
+                limit_[static_cast<size_t>(x)] = perColumn * columnsIn_[static_cast<size_t>(x)];
+            limitPerColumn_ = perColumn;
+        }
+        const size_t rowAt = static_cast<size_t>(y) * w;
+        uint8_t *f = flags.flags.data() + rowAt;
+        const uint8_t *peak = sums_.peak.data() + rowAt;
+        const int32_t peakLevels = levels_.peakLevels;
+        for (int32_t x = left; x < right; ++x) f[x] = static_cast<uint8_t>(peak[x] >= peakLevels);
+        // Column sums of the window's three rows, one slot either side of
+        // the grid that stays 0: the window across is then always three.
+        int32_t *down = downSlots_.data() + 1;
+        const int32_t *limit = limit_.data();
+        for (const std::vector<int32_t> *plane : {&sums_.red, &sums_.green, &sums_.blue}) {
+            SumDown(plane->data(), w, sums_.rows, y, std::max(0, left - 1), std::min(w, right + 1), down);
+            for (int32_t x = left; x < right; ++x) {
+                const int32_t s = down[x - 1] + down[x] + down[x + 1];
+                f[x] |= static_cast<uint8_t>((s >= limit[x]) | (-s >= limit[x]));
+            }
+        }
+    }
+
+private:
+    const CellSums &sums_;
+    DetectionLevels levels_;
+    std::vector<int32_t> columnsIn_, rowsIn_, downSlots_, limit_;
+    int32_t limitPerColumn_ = -1;
+};
+
 }  // namespace
 
 CellSums::CellSums(int32_t width, int32_t height)
@@ -136,25 +203,8 @@ CellSums::CellSums(int32_t width, int32_t height)
 
 void SumCellDifferences(const NvBitmap &a, const NvBitmap &b, int32_t bLeft, int32_t bTop, PixelArea area,
                         CellSums &cells) {
-    const int32_t firstCell = area.left / kCellSize;
-    const int32_t cellCount = (area.right - area.left + kCellSize - 1) / kCellSize;
-    // Cells the picture's edge cuts short go one by one.
-    const int32_t wholeCells = (area.right - area.left) / kCellSize;
-    for (int32_t cellTop = area.top; cellTop < area.bottom; cellTop += kCellSize) {
-        const int32_t pixelRows = std::min(area.bottom, cellTop + kCellSize) - cellTop;
-        const uint32_t *pa = a.pixels + static_cast<size_t>(cellTop) * a.width + area.left;
-        const uint32_t *pb = b.pixels + static_cast<size_t>(cellTop - bTop) * b.width + (area.left - bLeft);
-        const size_t at = static_cast<size_t>(cellTop / kCellSize) * cells.columns + firstCell;
-        int32_t *red = cells.red.data() + at, *green = cells.green.data() + at, *blue = cells.blue.data() + at;
-        uint8_t *peak = cells.peak.data() + at;
-        int32_t done = 0;
-#if defined(__SSE2__)
-        done = SumCellsInFours(pa, static_cast<size_t>(a.width), pb, static_cast<size_t>(b.width), wholeCells,
-                               pixelRows, red, green, blue, peak);
-#endif
-        SumCellsOneByOne(pa, static_cast<size_t>(a.width), pb, static_cast<size_t>(b.width), done, cellCount,
-                         area.right - area.left, pixelRows, red, green, blue, peak);
-    }
+    for (int32_t cellTop = area.top; cellTop < area.bottom; cellTop += kCellSize)
+        SumCellRow(a, b, bLeft, bTop, area, cellTop, cells);
 }
 
 CellFlags NoFlags(const CellSums &sums) {
@@ -169,46 +219,27 @@ CellFlags NoFlags(const CellSums &sums) {
 }
 
 void FlagCells(const CellSums &sums, DetectionLevels levels, CellArea area, CellFlags &flags) {
-    const int32_t w = sums.columns, h = sums.rows;
-    if (area.left >= area.right || area.top >= area.bottom) return;
-    const std::vector<int32_t> columnsIn = WindowExtents(w, sums.pictureWidth);
-    const std::vector<int32_t> rowsIn = WindowExtents(h, sums.pictureHeight);
-    // Column sums of the window's three rows, one slot either side of the
-    // grid that stays 0: the window across is then three neighbours always.
-    std::vector<int32_t> downSlots(static_cast<size_t>(w) + 2, 0);
-    int32_t *down = downSlots.data() + 1;
-    const int32_t from = std::max(0, area.left - 1), to = std::min(w, area.right + 1);
-    const int32_t n = area.right - area.left;
-    std::vector<int32_t> limit(static_cast<size_t>(n));
-    int32_t limitRow = -1;
-    for (int32_t y = area.top; y < area.bottom; ++y) {
-        // |window sum| >= levels x pixels in the window: the mean, without a division.
-        const int32_t perColumn = levels.meanLevels * rowsIn[static_cast<size_t>(y)];
-        if (perColumn != limitRow) {
-            for (int32_t x = 0; x < n; ++x) limit[static_cast<size_t>(x)] = perColumn * columnsIn[static_cast<size_t>(area.left + x)];
-            limitRow = perColumn;
-        }
-        const size_t rowAt = static_cast<size_t>(y) * w + area.left;
-        uint8_t *f = flags.flags.data() + rowAt;
-        const uint8_t *peak = sums.peak.data() + rowAt;
-        const int32_t peakLevels = levels.peakLevels;
-        for (int32_t x = 0; x < n; ++x) f[x] = static_cast<uint8_t>(peak[x] >= peakLevels);
-        for (const std::vector<int32_t> *plane : {&sums.red, &sums.green, &sums.blue}) {
-            SumDown(plane->data(), w, h, y, from, to, down);
-            const int32_t *left = down + area.left - 1;
-            const int32_t *l = limit.data();
-            for (int32_t x = 0; x < n; ++x) {
-                const int32_t s = left[x] + left[x + 1] + left[x + 2];
-                f[x] |= static_cast<uint8_t>((s >= l[x]) | (-s >= l[x]));
-            }
-        }
-    }
+    if (area.left >= area.right) return;
+    WindowFlagger flagger(sums, levels);
+    for (int32_t y = area.top; y < area.bottom; ++y) flagger.FlagRow(y, area.left, area.right, flags);
 }
 
 CellFlags FlagAllCells(const CellSums &sums, DetectionLevels levels) {
     CellFlags out = NoFlags(sums);
     FlagCells(sums, levels, {0, 0, sums.columns, sums.rows}, out);
     return out;
+}
+
+CellFlags SumAndFlagAllCells(const NvBitmap &a, const NvBitmap &b, DetectionLevels levels, CellSums &sums) {
+    CellFlags flags = NoFlags(sums);
+    WindowFlagger flagger(sums, levels);
+    const PixelArea whole{0, 0, a.width, a.height};
+    for (int32_t y = 0; y < sums.rows; ++y) {
+        SumCellRow(a, b, 0, 0, whole, y * kCellSize, sums);
+        if (y > 0) flagger.FlagRow(y - 1, 0, sums.columns, flags);
+    }
+    if (sums.rows > 0) flagger.FlagRow(sums.rows - 1, 0, sums.columns, flags);
+    return flags;
 }
 
 }  // namespace zelforge

@@ -66,4 +66,11 @@ void FlagCells(const CellSums &sums, DetectionLevels levels, CellArea area, Cell
 // FlagCells over every cell.
 [[nodiscard]] CellFlags FlagAllCells(const CellSums &sums, DetectionLevels levels);
 
+// SumCellDifferences of a - b over the whole picture, then FlagAllCells, in
+// one pass: each row of cells is flagged as soon as the rows around it are
+// summed, while their sums are still in cache.
+// Contract: a, b and sums are of the same picture size.
+[[nodiscard]] CellFlags SumAndFlagAllCells(const NvBitmap &a, const NvBitmap &b, DetectionLevels levels,
+                                           CellSums &sums);
+
 }  // namespace zelforge

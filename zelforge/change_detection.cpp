@@ -93,11 +93,10 @@ std::vector<ChangeRect> DetectChanges(const NvBitmap &oldPicture, const NvBitmap
     const int32_t width = newPicture.width, height = newPicture.height;
     if (width <= 0 || height <= 0 || oldPicture.width != width || oldPicture.height != height) return {};
     CellSums sums(width, height);
-    SumCellDifferences(newPicture, oldPicture, 0, 0, {0, 0, width, height}, sums);
+    const bool lossless = kind == NewPictureKind::Lossless;
+    CellFlags candidates = SumAndFlagAllCells(newPicture, oldPicture, lossless ? kLosslessLevels : kJpegLevels, sums);
+    if (lossless) return GroupFlaggedCells(candidates);
 
-    if (kind == NewPictureKind::Lossless) return GroupFlaggedCells(FlagAllCells(sums, kLosslessLevels));
-
-    CellFlags candidates = FlagAllCells(sums, kJpegLevels);
     if (!AnyFlag(candidates)) return {};
     std::optional<CellFlags> confirmed;
     if (resave) confirmed = FlagAgainstResaved(oldPicture, newPicture, candidates, resave);

@@ -20,7 +20,7 @@ ChangeRect Union(const ChangeRect &a, const ChangeRect &b) {
 }
 
 // Each flagged cell and its eight neighbours: the rows around each row
-// joined, then the columns, in whole-row loops.
+// joined, then the columns, in whole-row loops over the rows near a flag.
 std::vector<uint8_t> Dilate(const CellFlags &cells) {
     const int32_t w = cells.columns, h = cells.rows;
     std::vector<uint8_t> out(cells.flags.size(), 0);
@@ -30,6 +30,9 @@ std::vector<uint8_t> Dilate(const CellFlags &cells) {
         const uint8_t *mid = cells.flags.data() + static_cast<size_t>(y) * w;
         const uint8_t *up = y > 0 ? mid - w : mid;
         const uint8_t *down = y + 1 < h ? mid + w : mid;
+        // The three rows lie one after the other; most hold nothing.
+        const auto span = static_cast<int32_t>(down + w - up);
+        if (NextFlagged(up, 0, span) == span) continue;
         for (int32_t x = 0; x < w; ++x) v[x] = static_cast<uint8_t>((up[x] | mid[x] | down[x]) != 0);
         uint8_t *o = out.data() + static_cast<size_t>(y) * w;
         for (int32_t x = 0; x < w; ++x) o[x] = v[x];

@@ -230,6 +230,23 @@ TEST_P(CellPasses, FlaggingAPartMatchesTheWholeThereAndLeavesTheRest) {
         }
 }
 
+// The one-pass form flags as it sums: it must give the same sums and flags
+// as the two passes one after the other.
+TEST_P(CellPasses, OnePassEqualsSumsThenFlags) {
+    const NvBitmap &a = *a_, &b = *b_;
+    CellSums apart(a.width, a.height);
+    zelforge::SumCellDifferences(a, b, 0, 0, {0, 0, a.width, a.height}, apart);
+    for (const DetectionLevels levels : {zelforge::kLosslessLevels, zelforge::kJpegLevels}) {
+        CellSums together(a.width, a.height);
+        const CellFlags flags = zelforge::SumAndFlagAllCells(a, b, levels, together);
+        EXPECT_EQ(together.red, apart.red);
+        EXPECT_EQ(together.green, apart.green);
+        EXPECT_EQ(together.blue, apart.blue);
+        EXPECT_EQ(together.peak, apart.peak);
+        EXPECT_EQ(flags.flags, zelforge::FlagAllCells(apart, levels).flags);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, CellPasses, testing::ValuesIn(kSizes),
                          [](const testing::TestParamInfo<SizeCase> &info) { return info.param.name; });
 
