@@ -178,7 +178,7 @@ public:
         // the grid that stays 0: the window across is then always three.
         int32_t *down = downSlots_.data() + 1;
         const int32_t *limit = limit_.data();
-        for (const std::vector<int32_t> *plane : {&sums_.red, &sums_.green, &sums_.blue}) {
+        for (const CellPlane<int32_t> *plane : {&sums_.red, &sums_.green, &sums_.blue}) {
             SumDown(plane->data(), w, sums_.rows, y, std::max(0, left - 1), std::min(w, right + 1), down);
             for (int32_t x = left; x < right; ++x) {
                 const int32_t s = down[x - 1] + down[x] + down[x + 1];
@@ -196,10 +196,34 @@ private:
 
 }  // namespace
 
-CellSums::CellSums(int32_t width, int32_t height)
+CellSums::CellSums(int32_t width, int32_t height, CellStart start)
     : pictureWidth(width), pictureHeight(height), columns((width + kCellSize - 1) / kCellSize),
-      rows((height + kCellSize - 1) / kCellSize), red(static_cast<size_t>(columns) * rows, 0),
-      green(red.size(), 0), blue(red.size(), 0), peak(red.size(), 0) {}
+      rows((height + kCellSize - 1) / kCellSize) {
+    const size_t count = static_cast<size_t>(columns) * rows;
+    if (start == CellStart::Zero) {
+        red.assign(count, 0);
+        green.assign(count, 0);
+        blue.assign(count, 0);
+        peak.assign(count, 0);
+    } else {
+        red.resize(count);
+        green.resize(count);
+        blue.resize(count);
+        peak.resize(count);
+    }
+}
+
+void CellSums::Clear(CellArea area) {
+    const int32_t left = std::max(0, area.left), right = std::min(columns, area.right);
+    if (left >= right) return;
+    for (int32_t y = std::max(0, area.top); y < std::min(rows, area.bottom); ++y) {
+        const size_t at = static_cast<size_t>(y) * columns + left, n = static_cast<size_t>(right - left);
+        std::fill_n(red.begin() + at, n, 0);
+        std::fill_n(green.begin() + at, n, 0);
+        std::fill_n(blue.begin() + at, n, 0);
+        std::fill_n(peak.begin() + at, n, uint8_t{0});
+    }
+}
 
 void SumCellDifferences(const NvBitmap &a, const NvBitmap &b, int32_t bLeft, int32_t bTop, PixelArea area,
                         CellSums &cells) {

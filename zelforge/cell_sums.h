@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -20,22 +22,6 @@ struct DetectionLevels {
     int peakLevels;
 };
 
-// Per cell of a picture of pictureWidth x pictureHeight pixels (the last
-// column and row of cells may be cut short by the picture's edge): the signed
-// sum of the differences of each channel over the cell's pixels (one plane
-// per channel, row-major) and the largest absolute difference of any of the
-// three channels. All zero when made.
-struct CellSums {
-    int32_t pictureWidth = 0;
-    int32_t pictureHeight = 0;
-    int32_t columns = 0;
-    int32_t rows = 0;
-    std::vector<int32_t> red, green, blue;
-    std::vector<uint8_t> peak;
-
-    CellSums(int32_t width, int32_t height);
-};
-
 // A part of a picture in pixels: columns [left, right), rows [top, bottom).
 struct PixelArea {
     int32_t left, top, right, bottom;
@@ -44,6 +30,47 @@ struct PixelArea {
 // A part of a grid of cells: columns [left, right), rows [top, bottom).
 struct CellArea {
     int32_t left, top, right, bottom;
+};
+
+// A vector whose new elements are left unset on resize: a pass that writes
+// every cell should not first pay for zeroing 10 MB of them.
+template <typename T>
+struct UnsetOnResize : std::allocator<T> {
+    UnsetOnResize() = default;
+    template <typename U>
+    UnsetOnResize(const UnsetOnResize<U> &) {}
+    template <typename U>
+    void construct(U *at) {
+        ::new (static_cast<void *>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U *at, Args &&...args) {
+        ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+    }
+};
+template <typename T>
+using CellPlane = std::vector<T, UnsetOnResize<T>>;
+
+// Whether a new CellSums starts at 0 or leaves its cells for a pass to set.
+enum class CellStart { Zero, Unset };
+
+// Per cell of a picture of pictureWidth x pictureHeight pixels (the last
+// column and row of cells may be cut short by the picture's edge): the signed
+// sum of the differences of each channel over the cell's pixels (one plane
+// per channel, row-major) and the largest absolute difference of any of the
+// three channels.
+struct CellSums {
+    int32_t pictureWidth = 0;
+    int32_t pictureHeight = 0;
+    int32_t columns = 0;
+    int32_t rows = 0;
+    CellPlane<int32_t> red, green, blue;
+    CellPlane<uint8_t> peak;
+
+    CellSums(int32_t width, int32_t height, CellStart start = CellStart::Zero);
+
+    // Sets the cells of the area (clipped to the grid) to 0.
+    void Clear(CellArea area);
 };
 
 // Sets the cells of the area to the sums of a - b over their pixels. a is

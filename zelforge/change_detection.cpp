@@ -50,11 +50,22 @@ std::vector<uint8_t> TilesWithCandidates(const CellFlags &candidates, int32_t ti
 std::optional<CellFlags> FlagAgainstResaved(const NvBitmap &oldPicture, const NvBitmap &newPicture,
                                             const CellFlags &candidates, const ResaveBand &resave) {
     const int32_t width = newPicture.width, height = newPicture.height;
-    CellSums sums(width, height);
-    CellFlags flags = NoFlags(sums);
     constexpr int32_t cellsPerTile = kTileSide / kCellSize;
     const int32_t tileColumns = (width + kTileSide - 1) / kTileSide, tileRows = (height + kTileSide - 1) / kTileSide;
     const std::vector<uint8_t> tiles = TilesWithCandidates(candidates, tileColumns, tileRows);
+    const auto cellsOf = [&](int32_t tx, int32_t ty) {
+        return CellArea{tx * cellsPerTile, ty * cellsPerTile, std::min(candidates.columns, (tx + 1) * cellsPerTile),
+                        std::min(candidates.rows, (ty + 1) * cellsPerTile)};
+    };
+    // Only the tiles' cells are summed, and read with the ring around each:
+    // those start at 0, the rest of the grid is never set.
+    CellSums sums(width, height, CellStart::Unset);
+    for (int32_t ty = 0; ty < tileRows; ++ty)
+        for (int32_t tx = 0; tx < tileColumns; ++tx)
+            if (tiles[static_cast<size_t>(ty) * tileColumns + tx]) {
+                const CellArea cells = cellsOf(tx, ty);
+                sums.Clear({cells.left - 1, cells.top - 1, cells.right + 1, cells.bottom + 1});
+            }
     for (int32_t ty = 0; ty < tileRows; ++ty)
         for (int32_t tx = 0; tx < tileColumns; ++tx) {
             if (!tiles[static_cast<size_t>(ty) * tileColumns + tx]) continue;
@@ -76,13 +87,10 @@ std::optional<CellFlags> FlagAgainstResaved(const NvBitmap &oldPicture, const Nv
         }
     // Flagged only once every tile is summed: a window at a tile's edge takes
     // in the next tile's cells.
+    CellFlags flags = NoFlags(sums);
     for (int32_t ty = 0; ty < tileRows; ++ty)
         for (int32_t tx = 0; tx < tileColumns; ++tx)
-            if (tiles[static_cast<size_t>(ty) * tileColumns + tx])
-                FlagCells(sums, kJpegLevels,
-                          {tx * cellsPerTile, ty * cellsPerTile, std::min(sums.columns, (tx + 1) * cellsPerTile),
-                           std::min(sums.rows, (ty + 1) * cellsPerTile)},
-                          flags);
+            if (tiles[static_cast<size_t>(ty) * tileColumns + tx]) FlagCells(sums, kJpegLevels, cellsOf(tx, ty), flags);
     return flags;
 }
 
@@ -92,7 +100,7 @@ std::vector<ChangeRect> DetectChanges(const NvBitmap &oldPicture, const NvBitmap
                                       const ResaveBand &resave) {
     const int32_t width = newPicture.width, height = newPicture.height;
     if (width <= 0 || height <= 0 || oldPicture.width != width || oldPicture.height != height) return {};
-    CellSums sums(width, height);
+    CellSums sums(width, height, CellStart::Unset);
     const bool lossless = kind == NewPictureKind::Lossless;
     CellFlags candidates = SumAndFlagAllCells(newPicture, oldPicture, lossless ? kLosslessLevels : kJpegLevels, sums);
     if (lossless) return GroupFlaggedCells(candidates);

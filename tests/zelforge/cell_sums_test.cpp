@@ -272,4 +272,25 @@ TEST(CellSumsExtremes, FullScaleDifferencesBothWays) {
     }
 }
 
+// Clearing an area that reaches past the grid (a tile's ring at the
+// picture's edge) zeroes its cells inside the grid and nothing else.
+TEST(CellSumsClear, ZeroesTheAreaClippedToTheGrid) {
+    CellSums sums(37, 23, zelforge::CellStart::Unset);  // 10 x 6 cells
+    std::fill(sums.red.begin(), sums.red.end(), 3);
+    std::fill(sums.green.begin(), sums.green.end(), -4);
+    std::fill(sums.blue.begin(), sums.blue.end(), 5);
+    std::fill(sums.peak.begin(), sums.peak.end(), uint8_t{6});
+    const CellArea area{-1, 2, 4, 9};
+    sums.Clear(area);
+    for (int32_t cy = 0; cy < sums.rows; ++cy)
+        for (int32_t cx = 0; cx < sums.columns; ++cx) {
+            const size_t i = static_cast<size_t>(cy) * sums.columns + cx;
+            const bool inside = cx < area.right && cy >= area.top;
+            EXPECT_EQ(sums.red[i], inside ? 0 : 3) << cx << "," << cy;
+            EXPECT_EQ(sums.green[i], inside ? 0 : -4) << cx << "," << cy;
+            EXPECT_EQ(sums.blue[i], inside ? 0 : 5) << cx << "," << cy;
+            EXPECT_EQ(sums.peak[i], inside ? 0 : 6) << cx << "," << cy;
+        }
+}
+
 }  // namespace
