@@ -17,6 +17,7 @@ namespace zelforge {
 // Side of a cell in pixels.
 inline constexpr int kCellSize = 4;
 
+// The two levels of the measure, in steps of a 0..255 channel.
 struct DetectionLevels {
     int meanLevels;
     int peakLevels;
