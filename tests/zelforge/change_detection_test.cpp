@@ -129,7 +129,9 @@ TEST_P(Detection, FindsEditsAndNothingElse) {
     }
     // Little else: the margin around an edit is a few pixels, not the
     // picture (past the limit, merging must cover more).
-    if (edited > 0 && rects.size() < zelforge::kMaxRectanglesPerPicture) EXPECT_LE(covered, 4 * edited + 2000) << "covered " << covered << " for " << edited;
+    if (edited > 0 && rects.size() < zelforge::kMaxRectanglesPerPicture) {
+        EXPECT_LE(covered, 4 * edited + 2000) << "covered " << covered << " for " << edited;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Detection, testing::ValuesIn(kCases),
