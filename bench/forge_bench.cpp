@@ -7,7 +7,8 @@
 //     4000 x 3000 and 50 pairs at 1920 x 1080.
 //
 //   build/bench/bench_forge [rounds] [detection]
-// 3 rounds unless given, best of them; "detection" runs part 1 only.
+// 3 rounds unless given, best of them; "detection" runs only the first
+// (the two detection lines).
 #include <sys/stat.h>
 
 #include <algorithm>

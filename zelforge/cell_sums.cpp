@@ -11,13 +11,14 @@ namespace zelforge {
 
 namespace {
 
-// Pixels are B, G, R, X bytes in memory (little-endian 0x00RRGGBB).
-constexpr int kBytesPerPixel = 4;
+// Pixels are 0x00RRGGBB words: B, G, R, X bytes in memory, channel ch in
+// bits 8 ch.. 8 ch + 7. The X byte is no channel and never counts.
 
 // The cells [first, end) of one row of cells, one at a time. a and b point at
-// the first pixel of the row of cells in each picture; strides in pixels.
-// Serves the cells the vector code leaves (the one a picture's edge cuts
-// short) and machines without it.
+// the first pixel of the row of cells in each picture; strides in pixels;
+// lastColumn ends the row. Serves the cells the vector code leaves (fewer
+// than four at a row's end, among them the one a picture's edge cuts short)
+// and machines without it.
 void SumCellsOneByOne(const uint32_t *a, size_t aStride, const uint32_t *b, size_t bStride, int32_t first,
                       int32_t end, int32_t lastColumn, int32_t pixelRows, int32_t *red, int32_t *green,
                       int32_t *blue, uint8_t *peak) {
