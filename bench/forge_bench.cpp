@@ -6,7 +6,9 @@
 //     core) against one thread decoding all of its pictures, for 8 pairs at
 //     4000 x 3000 and 50 pairs at 1920 x 1080.
 //
-//   build/bench/bench_forge [rounds]      (3 rounds unless given; best of them)
+//   build/bench/bench_forge [rounds] [detection]
+// 3 rounds unless given, best of them; "detection" runs only the first
+// (the two detection lines).
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -127,6 +129,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     DetectionAgainstDecoding(gra, rounds);
+    if (argc > 2 && std::string(argv[2]) == "detection") return 0;
     BatchAgainstDecoding(gra, 8, 4000, 3000, rounds);
     BatchAgainstDecoding(gra, 50, 1920, 1080, rounds);
     return 0;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cell_sums.h"
 #include "change_rect.h"
 #include "platform/bitmap.h"
 
@@ -28,28 +29,27 @@ using ResaveBand = std::function<platform::BitmapPtr(const NvBitmap &band)>;
 // (new - reference) in cells of 4 x 4 pixels. A cell changed when, in any
 // channel,
 //  - the mean signed difference over the 12 x 12 pixels of the cell and its
-//    eight neighbours is at least kMeanLevels: re-encoding noise is close to
+//    eight neighbours (fewer at the picture's edges) is at least meanLevels: re-encoding noise is close to
 //    zero-mean, a real edit shifts the mean, even a faint one; or
-//  - one of its own pixels differs by at least kPeakLevels: thin strokes,
+//  - one of its own pixels differs by at least peakLevels: thin strokes,
 //    which averaging would wash out.
 // For a lossless new picture the reference is the old picture. For a JPEG,
 // the cells that changed against the old picture are checked again against
 // the old picture re-saved like the new one (resave): re-saving noise is then
-// on both sides and cancels, so only cells that changed both times count.
+// on both sides and cancels, so only cells that changed both times count
+// (only tiles that hold candidates are re-saved; a window reaching into a
+// tile that was not counts its cells there as unchanged).
 // Without resave, or when it fails, a JPEG is judged against the old picture
-// with the higher kNoReference levels.
+// with the higher kJpegNoReferenceLevels.
 //
 // Changed cells become rectangles through GroupFlaggedCells (at most 16,
 // covering every changed cell and its neighbours).
 //
+// Cells, levels and the passes over them: cell_sums.h.
+//
 // Contract: both pictures have the same, non-zero width and height;
 // otherwise the result is empty. Deterministic: the same pictures always
 // give the same rectangles, in the same order.
-struct DetectionLevels {
-    int meanLevels;
-    int peakLevels;
-};
-inline constexpr int kCellSize = 4;
 inline constexpr DetectionLevels kLosslessLevels{3, 16};
 inline constexpr DetectionLevels kJpegLevels{4, 40};
 inline constexpr DetectionLevels kJpegNoReferenceLevels{10, 96};

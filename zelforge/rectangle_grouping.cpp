@@ -1,6 +1,7 @@
 #include "rectangle_grouping.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace zelforge {
@@ -18,17 +19,26 @@ ChangeRect Union(const ChangeRect &a, const ChangeRect &b) {
     return {left, top, right - left, bottom - top};
 }
 
-// Each flagged cell and its eight neighbours.
+// Each flagged cell and its eight neighbours: the rows around each row
+// joined, then the columns, in whole-row loops over the rows near a flag.
 std::vector<uint8_t> Dilate(const CellFlags &cells) {
     const int32_t w = cells.columns, h = cells.rows;
     std::vector<uint8_t> out(cells.flags.size(), 0);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            if (!cells.flags[static_cast<size_t>(y) * w + x]) continue;
-            for (int32_t yy = std::max(0, y - 1); yy <= std::min(h - 1, y + 1); ++yy)
-                for (int32_t xx = std::max(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx)
-                    out[static_cast<size_t>(yy) * w + xx] = 1;
-        }
+    std::vector<uint8_t> joined(static_cast<size_t>(w));
+    uint8_t *v = joined.data();
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t *mid = cells.flags.data() + static_cast<size_t>(y) * w;
+        const uint8_t *up = y > 0 ? mid - w : mid;
+        const uint8_t *down = y + 1 < h ? mid + w : mid;
+        // The three rows lie one after the other; most hold nothing.
+        const auto span = static_cast<int32_t>(down + w - up);
+        if (NextFlagged(up, 0, span) == span) continue;
+        for (int32_t x = 0; x < w; ++x) v[x] = static_cast<uint8_t>((up[x] | mid[x] | down[x]) != 0);
+        uint8_t *o = out.data() + static_cast<size_t>(y) * w;
+        for (int32_t x = 0; x < w; ++x) o[x] = v[x];
+        for (int32_t x = 1; x < w; ++x) o[x] |= v[x - 1];
+        for (int32_t x = 0; x + 1 < w; ++x) o[x] |= v[x + 1];
+    }
     return out;
 }
 
@@ -37,9 +47,9 @@ std::vector<ChangeRect> ConnectedGroups(const CellFlags &cells, std::vector<uint
     const int32_t w = cells.columns, h = cells.rows;
     std::vector<ChangeRect> groups;
     std::vector<int32_t> stack;
-    for (int32_t y0 = 0; y0 < h; ++y0)
-        for (int32_t x0 = 0; x0 < w; ++x0) {
-            if (!grid[static_cast<size_t>(y0) * w + x0]) continue;
+    for (int32_t y0 = 0; y0 < h; ++y0) {
+        const uint8_t *row = grid.data() + static_cast<size_t>(y0) * w;
+        for (int32_t x0 = NextFlagged(row, 0, w); x0 < w; x0 = NextFlagged(row, x0 + 1, w)) {
             int32_t left = x0, right = x0, top = y0, bottom = y0;
             grid[static_cast<size_t>(y0) * w + x0] = 0;
             stack.assign(1, y0 * w + x0);
@@ -65,6 +75,7 @@ std::vector<ChangeRect> ConnectedGroups(const CellFlags &cells, std::vector<uint
             const int32_t pb = std::min(cells.pictureHeight, (bottom + 1) * s);
             groups.push_back({px, py, pr - px, pb - py});
         }
+    }
     return groups;
 }
 
@@ -88,6 +99,19 @@ bool TopThenLeft(const ChangeRect &a, const ChangeRect &b) {
 }
 
 }  // namespace
+
+int32_t NextFlagged(const uint8_t *flags, int32_t from, int32_t end) {
+    int32_t i = from;
+    // Eight flags at a time: a picture's flags are mostly 0.
+    for (; i + 8 <= end; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, flags + i, sizeof word);
+        if (word != 0) break;
+    }
+    for (; i < end; ++i)
+        if (flags[i]) return i;
+    return end;
+}
 
 std::vector<ChangeRect> GroupFlaggedCells(const CellFlags &cells) {
     std::vector<ChangeRect> groups = ConnectedGroups(cells, Dilate(cells));

@@ -26,6 +26,9 @@ struct CellFlags {
     std::vector<uint8_t> flags;
 };
 
+// The first index in [from, end) of a run of flags that is set; end when none is.
+[[nodiscard]] int32_t NextFlagged(const uint8_t *flags, int32_t from, int32_t end);
+
 // The rectangles that cover every flagged cell, and each flagged cell's
 // neighbours (so pixels just beside a flagged cell are covered too):
 // flagged cells up to two cells apart fall into one rectangle, so strokes of

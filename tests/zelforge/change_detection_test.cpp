@@ -4,7 +4,10 @@
 // Re-saving noise must give no rectangle; every edited pixel must be covered.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "imagelib/gra.h"
+#include "platform/allocator.h"
 #include "tests/support/file_util.h"
 #include "tests/support/library_path.h"
 #include "tests/support/temp_dir.h"
@@ -126,7 +129,9 @@ TEST_P(Detection, FindsEditsAndNothingElse) {
     }
     // Little else: the margin around an edit is a few pixels, not the
     // picture (past the limit, merging must cover more).
-    if (edited > 0 && rects.size() < zelforge::kMaxRectanglesPerPicture) EXPECT_LE(covered, 4 * edited + 2000) << "covered " << covered << " for " << edited;
+    if (edited > 0 && rects.size() < zelforge::kMaxRectanglesPerPicture) {
+        EXPECT_LE(covered, 4 * edited + 2000) << "covered " << covered << " for " << edited;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Detection, testing::ValuesIn(kCases),
@@ -148,6 +153,47 @@ TEST_F(Detection, GraphicsResavingNoiseShowsWithoutTheReference) {
     EXPECT_FALSE(
         zelforge::DetectChanges(*oldBitmap, *newBitmap, zelforge::NewPictureKind::Lossless, nullptr).empty());
     EXPECT_TRUE(zelforge::DetectChangesOfFile(gra_, *oldBitmap, *newBitmap, newPath).empty());
+}
+
+// Re-saving noise reproduced exactly by a stand-in for the library: one
+// colour turns into another in the new picture and in every re-saved piece.
+// The noise lies in cells at the right and bottom edges of the first tile, so
+// their windows reach into tiles that hold no candidate and are never
+// re-saved; those cells count as 0 there. The detection leaves most of its
+// grids unset: whatever memory they reuse held before, the noise must cancel
+// and only the real edit be found.
+TEST(DetectionContract, NoiseAtATileEdgeCancelsWhateverReusedMemoryHeld) {
+    platform::KeepLargeBlocksForReuse();
+    constexpr uint32_t kGrey = 0x808080, kMarked = 0x8080FF, kResaved = 0x8080C8;
+    Picture before = testsupport::MakeSolid(512, 256, kGrey);
+    for (int y = 40; y < 80; ++y)
+        for (int x = 120; x < 124; ++x) before.at(x, y) = kMarked;  // cells of column 30
+    for (int y = 120; y < 124; ++y)
+        for (int x = 40; x < 80; ++x) before.at(x, y) = kMarked;  // cells of row 30
+    Picture noisy = before;
+    for (uint32_t &p : noisy.pixels) p = p == kMarked ? kResaved : p;
+    Picture after = noisy;
+    forge_test::Paint(after, {300, 150, 20, 20}, Rgb(10, 200, 90));
+    platform::BitmapPtr a = forge_test::ToBitmap(before), b = forge_test::ToBitmap(after);
+    const auto resave = [](const NvBitmap &band) {
+        platform::BitmapPtr out(platform::AllocBitmap(band.width, band.height));
+        for (size_t i = 0; i < static_cast<size_t>(band.width) * band.height; ++i)
+            out->pixels[i] = band.pixels[i] == kMarked ? kResaved : band.pixels[i];
+        return out;
+    };
+    for (const int fill : {0x00, 0x7F, 0xA5, 0xFF}) {
+        // A block larger than the detection's grids together, filled and
+        // handed back: the detection's blocks are cut from it.
+        constexpr size_t kBlock = size_t{4} << 20;
+        auto *block = static_cast<volatile uint8_t *>(std::malloc(kBlock));
+        ASSERT_NE(block, nullptr);
+        for (size_t i = 0; i < kBlock; i += 16) block[i] = static_cast<uint8_t>(fill);
+        std::free(const_cast<uint8_t *>(block));
+        const auto rects = zelforge::DetectChanges(*a, *b, zelforge::NewPictureKind::Jpeg, resave);
+        ASSERT_EQ(rects.size(), 1u) << "memory filled with " << fill;
+        EXPECT_TRUE(forge_test::Covers(rects, noisy, after)) << "memory filled with " << fill;
+        EXPECT_LE(rects[0].Area(), 40 * 40) << "memory filled with " << fill;
+    }
 }
 
 TEST(DetectionContract, PicturesOfDifferentSizesGiveNothing) {
