@@ -19,6 +19,12 @@ enum class PatchOutcome {
     Failed,         // writing failed; the file is unchanged
 };
 
+// Whether a patch call waits for the disk before replacing the file.
+enum class PatchFlush {
+    Now,       // the file is flushed before it replaces the old one
+    ByCaller,  // replaced at once; the caller flushes it
+};
+
 // Copies the part of patch that falls into window, a piece of the picture
 // whose top-left pixel is the picture's (left, top).
 void PasteInto(NvBitmap &window, int64_t left, int64_t top, const BlockPatch &patch);

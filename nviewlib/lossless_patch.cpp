@@ -335,7 +335,7 @@ bool JpegPictureSize(const char *path, int32_t &width, int32_t &height) {
     return true;
 }
 
-PatchOutcome PatchLossless(const char *path, const BlockPatch *patches, size_t count) {
+PatchOutcome PatchLossless(const char *path, const BlockPatch *patches, size_t count, PatchFlush flush) {
     if (path == nullptr || (patches == nullptr && count > 0)) return PatchOutcome::NotApplicable;
     auto p = std::unique_ptr<Patch>(new (std::nothrow) Patch());
     if (!p) return PatchOutcome::Failed;
@@ -376,7 +376,9 @@ PatchOutcome PatchLossless(const char *path, const BlockPatch *patches, size_t c
     if (!WriteNew(*p)) return PatchOutcome::NotApplicable;
 
     ReplacementFile out;
-    if (!out.Create(path) || !out.Write(p->result.data, p->result.size) || !out.Commit()) return PatchOutcome::Failed;
+    const auto when = flush == PatchFlush::Now ? ReplacementFile::Flush::Now : ReplacementFile::Flush::ByCaller;
+    if (!out.Create(path) || !out.Write(p->result.data, p->result.size) || !out.Commit(when))
+        return PatchOutcome::Failed;
     return PatchOutcome::Patched;
 }
 

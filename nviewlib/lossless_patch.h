@@ -20,6 +20,7 @@ namespace nviewlib {
 // The width and height in a JPEG file's header; false when it has none.
 [[nodiscard]] bool JpegPictureSize(const char *path, int32_t &width, int32_t &height);
 
-[[nodiscard]] PatchOutcome PatchLossless(const char *path, const BlockPatch *patches, size_t count);
+[[nodiscard]] PatchOutcome PatchLossless(const char *path, const BlockPatch *patches, size_t count,
+                                         PatchFlush flush = PatchFlush::Now);
 
 }  // namespace nviewlib

@@ -83,6 +83,10 @@ std::vector<nviewlib::BlockPatch> PatchList(const NvPatch *patches, int32_t coun
     return list;
 }
 
+nviewlib::PatchFlush FlushOf(int32_t flags) {
+    return (flags & NVIEWLIB_UNFLUSHED) != 0 ? nviewlib::PatchFlush::ByCaller : nviewlib::PatchFlush::Now;
+}
+
 int32_t OutcomeCode(nviewlib::PatchOutcome outcome) {
     switch (outcome) {
     case nviewlib::PatchOutcome::Patched: return 1;
@@ -94,23 +98,24 @@ int32_t OutcomeCode(nviewlib::PatchOutcome outcome) {
 
 }  // namespace
 
-int32_t NViewLibPatchLossless(const char *path, const NvPatch *patches, int32_t count) {
+int32_t NViewLibPatchLossless(const char *path, const NvPatch *patches, int32_t count, int32_t flags) {
     try {
         bool ok = false;
         const std::vector<nviewlib::BlockPatch> list = PatchList(patches, count, ok);
         if (!ok) return 0;
-        return OutcomeCode(nviewlib::PatchLossless(path, list.data(), list.size()));
+        return OutcomeCode(nviewlib::PatchLossless(path, list.data(), list.size(), FlushOf(flags)));
     } catch (...) {
         return -1;
     }
 }
 
-int32_t NViewLibPatchReencode(const char *path, const NvPatch *patches, int32_t count, int32_t quality) {
+int32_t NViewLibPatchReencode(const char *path, const NvPatch *patches, int32_t count, int32_t quality,
+                              int32_t flags) {
     try {
         bool ok = false;
         const std::vector<nviewlib::BlockPatch> list = PatchList(patches, count, ok);
         if (!ok) return 0;
-        return OutcomeCode(nviewlib::ReencodeWithPatches(path, list.data(), list.size(), quality));
+        return OutcomeCode(nviewlib::ReencodeWithPatches(path, list.data(), list.size(), quality, FlushOf(flags)));
     } catch (...) {
         return -1;
     }

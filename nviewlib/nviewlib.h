@@ -99,7 +99,7 @@ NVIEWLIB_API HBITMAP NViewLibLoadMemory(const void *bytes, int64_t size);
    quantisation tables and sampling); every other block keeps its
    coefficients bit for bit. Markers are copied, progressive stays
    progressive, the restart interval is kept. The file is replaced
-   atomically. 1 patched; 0 this file cannot be patched so (CMYK or YCCK,
+   atomically (see flags below). 1 patched; 0 this file cannot be patched so (CMYK or YCCK,
    arithmetic coding, not readable as coefficients), unchanged; -1 writing
    failed, unchanged. Neither reads nor changes the state of the six. */
 typedef struct NvPatch {
@@ -107,19 +107,24 @@ typedef struct NvPatch {
     int32_t y;
     const NvBitmap *block;
 } NvPatch;
+/* flags of the two patch calls: 0, or NVIEWLIB_UNFLUSHED to have the new
+   file renamed over path without waiting for the disk first; the caller
+   then flushes it (fsync) before anything relies on it being there. */
+#define NVIEWLIB_UNFLUSHED 1
 NVIEWLIB_API int32_t NViewLibJpegSize(const char *path, int32_t *width, int32_t *height);
-NVIEWLIB_API int32_t NViewLibPatchLossless(const char *path, const NvPatch *patches, int32_t count);
+NVIEWLIB_API int32_t NViewLibPatchLossless(const char *path, const NvPatch *patches, int32_t count, int32_t flags);
 /* Extension for the applier's default path.
    NViewLibPatchReencode: the JPEG file at path decoded, each block pasted on
    in order at (x, y) (parts outside the picture dropped), and saved over it
    at quality: the file NViewLibLoad(path, 1), the pastes onto that picture
    and NViewLibSaveAsJPG(quality, path) would write, byte for byte, without
    the whole picture ever being held (it passes through a few rows at a
-   time). The file is replaced atomically. 1 written; 0 the file is not a
+   time). The file is replaced atomically (flags as for NViewLibPatchLossless).
+   1 written; 0 the file is not a
    JPEG (or a block is NULL or empty), unchanged; -1 it does not decode or
    writing failed, unchanged. Neither reads nor changes the state of the six. */
 NVIEWLIB_API int32_t NViewLibPatchReencode(const char *path, const NvPatch *patches, int32_t count,
-                                           int32_t quality);
+                                           int32_t quality, int32_t flags);
 
 /* Extensions for the authoring tool's change detection; a library without
    these two still serves the applier.
@@ -146,8 +151,8 @@ typedef HBITMAP (*LoadGIFFn)(const char *);
 typedef NvBitmap *(*NViewLibLoadRetainedFn)(const char *, int32_t);
 typedef HBITMAP (*NViewLibLoadMemoryFn)(const void *, int64_t);
 typedef int32_t (*NViewLibJpegSizeFn)(const char *, int32_t *, int32_t *);
-typedef int32_t (*NViewLibPatchLosslessFn)(const char *, const NvPatch *, int32_t);
-typedef int32_t (*NViewLibPatchReencodeFn)(const char *, const NvPatch *, int32_t, int32_t);
+typedef int32_t (*NViewLibPatchLosslessFn)(const char *, const NvPatch *, int32_t, int32_t);
+typedef int32_t (*NViewLibPatchReencodeFn)(const char *, const NvPatch *, int32_t, int32_t, int32_t);
 typedef HBITMAP (*NViewLibDecodeFn)(const char *);
 typedef HBITMAP (*NViewLibResaveLikeFn)(const char *, const NvBitmap *);
 

@@ -52,7 +52,8 @@ private:
 
 }  // namespace
 
-PatchOutcome ReencodeWithPatches(const char *path, const BlockPatch *patches, size_t count, int quality) {
+PatchOutcome ReencodeWithPatches(const char *path, const BlockPatch *patches, size_t count, int quality,
+                                 PatchFlush flush) {
     if (path == nullptr || (patches == nullptr && count > 0)) return PatchOutcome::NotApplicable;
     for (size_t i = 0; i < count; ++i)
         if (patches[i].block == nullptr || patches[i].block->pixels == nullptr || patches[i].block->width <= 0 ||
@@ -73,7 +74,8 @@ PatchOutcome ReencodeWithPatches(const char *path, const BlockPatch *patches, si
         PatchingSink sink(patches, count, quality, metadata, out);
         if (!DecodeJpegRows(file, &metadata, sink) || !sink.Finish()) return PatchOutcome::Failed;
     }
-    return out.Commit() ? PatchOutcome::Patched : PatchOutcome::Failed;
+    const auto when = flush == PatchFlush::Now ? ReplacementFile::Flush::Now : ReplacementFile::Flush::ByCaller;
+    return out.Commit(when) ? PatchOutcome::Patched : PatchOutcome::Failed;
 }
 
 }  // namespace nviewlib

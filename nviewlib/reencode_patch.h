@@ -15,6 +15,6 @@ namespace nviewlib {
 // unchanged, when it does not decode or writing fails. The file is replaced
 // atomically. Neither reads nor changes the library's loaded picture.
 [[nodiscard]] PatchOutcome ReencodeWithPatches(const char *path, const BlockPatch *patches, size_t count,
-                                               int quality);
+                                               int quality, PatchFlush flush = PatchFlush::Now);
 
 }  // namespace nviewlib

@@ -53,9 +53,9 @@ bool ReplacementFile::Write(const void *data, size_t size) {
     return file_.IsOpen() && file_.WriteAll(data, size);
 }
 
-bool ReplacementFile::Commit() {
+bool ReplacementFile::Commit(Flush flush) {
     if (!file_.IsOpen()) return false;
-    const bool synced = file_.Sync();
+    const bool synced = flush == Flush::ByCaller || file_.Sync();
     const bool closed = file_.Close();
     if (!synced || !closed) return false;
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;

@@ -29,8 +29,15 @@ public:
     // SIGXFSZ, which would kill the caller unless it ignores it.
     [[nodiscard]] bool Write(const void *data, size_t size);
 
-    // fsync, close (both checked), then rename over the target.
-    [[nodiscard]] bool Commit();
+    // Whether Commit waits for the disk.
+    enum class Flush {
+        Now,       // flushed before the rename, so the new file is on disk when it replaces the old
+        ByCaller,  // renamed at once; the caller flushes it before relying on it
+    };
+
+    // fsync (unless flush says otherwise), close (both checked), then rename
+    // over the target.
+    [[nodiscard]] bool Commit(Flush flush = Flush::Now);
 
 private:
     void Discard();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apply_plan.h"
+#include "background_flush.h"
 #include "entry_paths.h"
 #include "new_picture.h"
 #include "package/package_files.h"
@@ -87,12 +88,13 @@ private:
 };
 
 void Work(const ApplyPlan &plan, const package::DataFileReader &dataFile, const ApplySettings &settings,
-          const Gra &gra, TargetFolder &folder, SharedRun &run, std::vector<Replacement> &replacements) {
+          const Gra &gra, TargetFolder &folder, SharedRun &run, std::vector<Replacement> &replacements,
+          BackgroundFlush *flush) {
     while (const std::optional<size_t> index = run.Take(plan)) {
         Failure failure = Failure::WriteFailed;
         try {
             const NewPictureInput input{plan[*index], dataFile, settings.quality, gra, settings.lossless,
-                                        [&run, &plan, i = *index] { run.FellBack(plan, i); }};
+                                        [&run, &plan, i = *index] { run.FellBack(plan, i); }, flush};
             failure = WriteNewPicture(input, folder, replacements[*index], [&run] { return run.Stopping(); });
         } catch (...) {
             // Memory exhausted or the like: this file cannot be done.
@@ -163,21 +165,32 @@ Failure ApplyEntries(const platform::TStringList &list, const package::DataFileR
     if (!folder.IsOpen()) return Failure::WriteFailed;
     SharedRun run(plan.size(), observer);
     std::vector<Replacement> replacements(plan.size());
+#if defined(_WIN32)
+    // Windows flushes a file only through a handle that may write to it:
+    // there the library flushes each new picture itself.
+    BackgroundFlush *flush = nullptr;
+#else
+    BackgroundFlush background(settings.flushFile ? settings.flushFile : BackgroundFlush::FlushToDisk);
+    BackgroundFlush *flush = &background;
+#endif
 
     const int requested = settings.workers > 0 ? settings.workers : DefaultWorkerCount();
     const int workers = std::min<int>(requested, static_cast<int>(plan.size()));
     if (workers <= 1) {
         // On the calling thread: the library's state is the caller's own.
-        Work(plan, dataFile, settings, gra, folder, run, replacements);
+        Work(plan, dataFile, settings, gra, folder, run, replacements, flush);
     } else {
         std::vector<std::thread> threads;
         for (int i = 0; i < workers; ++i) {
-            threads.emplace_back([&] { Work(plan, dataFile, settings, gra, folder, run, replacements); });
+            threads.emplace_back([&] { Work(plan, dataFile, settings, gra, folder, run, replacements, flush); });
         }
         for (std::thread &thread : threads) thread.join();
     }
 
     Failure failure = run.Result();
+    // Every new picture on disk before the first rename; also done on
+    // failure, before the scratch files go.
+    if (flush != nullptr && !flush->Finish() && failure == Failure::None) failure = Failure::WriteFailed;
     if (failure == Failure::None && run.CancelledAtEnd()) failure = Failure::Cancelled;
     if (failure == Failure::None) {
         failure = PutIntoPlace(folder, replacements);

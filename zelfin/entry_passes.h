@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "apply_progress.h"
@@ -33,6 +34,9 @@ struct ApplySettings {
     // Header line 3 is "lossless": only the blocks a rectangle touches are
     // re-encoded, where the file allows it.
     bool lossless = false;
+    // How a written new picture is put on disk before the renames; empty:
+    // an fsync (tests put failures here).
+    std::function<bool(const std::string &path)> flushFile = nullptr;
 };
 
 // The workers a run with settings.workers == 0 uses.
@@ -48,9 +52,11 @@ struct ApplySettings {
 // picture in memory, which is encoded once (keeping the old file's colour
 // profile and camera data), so two entries on one file give the picture the
 // second pasted over the first. Different files are worked on concurrently.
-// Every new picture, and with backups on a copy of each old file, is written
-// beside its target under a fresh name first. Only when all are written are
-// the backups and the new pictures renamed into place; the old files stay
+// Every new picture, and with backups the old file's bytes, is written beside
+// its target under a fresh name first; the new pictures are flushed to disk
+// on a thread of their own while the workers go on (on Windows the library
+// flushes each itself). Only when all are written and on disk are the
+// backups and the new pictures renamed into place; the old files stay
 // under fresh names until the end, so a failure during the renames puts
 // everything back. Any failure, or a cancel, leaves every target and backup
 // as it was and no file of the run behind: WriteFailed or Cancelled.

@@ -115,14 +115,19 @@ Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Repl
 
     const std::string newPath = folder.Path() + replacement.newPicture;
     const Gra &gra = input.gra;
+    const int32_t flags = input.flush != nullptr ? NVIEWLIB_UNFLUSHED : 0;
+    auto patched = [&] {
+        if (input.flush != nullptr) input.flush->Add(newPath);
+        return Failure::None;
+    };
     if (input.lossless) {
         CallResult result = CallResult::NotApplicable;
         if (gra.NViewLibPatchLossless != nullptr)
             result = PatchInOneCall(input, newPath, cancelled, [&](const NvPatch *patches, int32_t count) {
-                return gra.NViewLibPatchLossless(newPath.c_str(), patches, count);
+                return gra.NViewLibPatchLossless(newPath.c_str(), patches, count, flags);
             });
         switch (result) {
-        case CallResult::Patched: return Failure::None;
+        case CallResult::Patched: return patched();
         case CallResult::Cancelled: return Failure::Cancelled;
         case CallResult::WriteFailed: return Failure::WriteFailed;
         case CallResult::NotApplicable:
@@ -134,9 +139,9 @@ Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Repl
     // is never held, and each row is encoded while still in cache.
     if (gra.NViewLibPatchReencode != nullptr) {
         switch (PatchInOneCall(input, newPath, cancelled, [&](const NvPatch *patches, int32_t count) {
-            return gra.NViewLibPatchReencode(newPath.c_str(), patches, count, input.quality);
+            return gra.NViewLibPatchReencode(newPath.c_str(), patches, count, input.quality, flags);
         })) {
-        case CallResult::Patched: return Failure::None;
+        case CallResult::Patched: return patched();
         case CallResult::Cancelled: return Failure::Cancelled;
         case CallResult::WriteFailed: return Failure::WriteFailed;
         case CallResult::NotApplicable: break;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "apply_plan.h"
+#include "background_flush.h"
 #include "failure.h"
 #include "imagelib/gra.h"
 #include "package/data_file.h"
@@ -21,6 +22,9 @@ struct NewPictureInput {
     // Called when a lossless patch was asked for but the file is re-encoded
     // whole instead.
     std::function<void()> fellBack;
+    // Where the library's patch calls leave their new file for flushing,
+    // instead of waiting for the disk themselves; null: they wait.
+    BackgroundFlush *flush = nullptr;
 };
 
 // Writes the job's new picture beside its target, and with a backup name
@@ -40,6 +44,8 @@ struct NewPictureInput {
 // patch, which re-encodes only the blocks the rectangles touch; where it
 // cannot (a CMYK file, arithmetic coding, a library without it, a blob that
 // does not decode) the picture is made the default way and fellBack called.
+// With input.flush, the new picture written by a patch call is handed to it
+// to be flushed (the whole-picture route flushes its own save).
 // WriteFailed on any failure (a library without the extensions included);
 // Cancelled when cancelled() says so between entries. Uses the library's
 // state of the calling thread.

@@ -69,7 +69,7 @@ protected:
     int32_t Patch(const std::string &path, const std::vector<std::pair<Rect, Bitmap>> &blocks) const {
         std::vector<NvPatch> patches;
         for (const auto &[rect, bitmap] : blocks) patches.push_back({rect.x, rect.y, bitmap.get()});
-        return lib.Raw().NViewLibPatchLossless(path.c_str(), patches.data(), static_cast<int32_t>(patches.size()));
+        return lib.Raw().NViewLibPatchLossless(path.c_str(), patches.data(), static_cast<int32_t>(patches.size()), 0);
     }
     Bitmap BlockBitmap(const Picture &picture) {
         return lib.Load(Put("block.bmp", testsupport::MakeBmp(picture, testsupport::BmpLayout{})));
@@ -311,8 +311,8 @@ TEST_F(Lossless, OldHuffmanTablesKeptWhereTheyCodeEverything) {
 TEST_F(Lossless, MissingFileAndBadArgumentsAreRefused) {
     std::vector<std::pair<Rect, Bitmap>> none;
     EXPECT_EQ(Patch(dir.File("missing.jpg"), none), 0);
-    EXPECT_EQ(lib.Raw().NViewLibPatchLossless(nullptr, nullptr, 0), 0);
-    EXPECT_EQ(lib.Raw().NViewLibPatchLossless(dir.File("x.jpg").c_str(), nullptr, 3), 0);
+    EXPECT_EQ(lib.Raw().NViewLibPatchLossless(nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(lib.Raw().NViewLibPatchLossless(dir.File("x.jpg").c_str(), nullptr, 3, 0), 0);
     int32_t w = 0, h = 0;
     EXPECT_EQ(lib.Raw().NViewLibJpegSize(dir.File("missing.jpg").c_str(), &w, &h), 0);
     const std::string jpeg = Put("a.jpg", testsupport::EncodeJpeg(MakePhotoLike(77, 33, 1), 90, Subsampling::k420));

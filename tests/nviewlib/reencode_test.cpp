@@ -90,7 +90,7 @@ TEST_P(Reencode, WritesWhatLoadPasteAndSaveWrite) {
     }
     const std::string path = Put("photo.jpg", old);
     ASSERT_EQ(lib.Raw().NViewLibPatchReencode(path.c_str(), patches.data(), static_cast<int32_t>(patches.size()),
-                                              c.quality),
+                                              c.quality, 0),
               1);
     EXPECT_EQ(testsupport::ReadFile(path), testsupport::ReadFile(expectedPath));
 }
@@ -113,12 +113,12 @@ TEST_F(LibraryTest, ReencodeRefusesWhatItCannotWrite) {
     const NvPatch patch{2, 2, block.get()};
 
     const std::string bmpPath = Put("bmp.jpg", bmp), cutPath = Put("cut.jpg", cut);
-    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(bmpPath.c_str(), &patch, 1, 94), 0);
-    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(cutPath.c_str(), &patch, 1, 94), -1);
-    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(dir.File("missing.jpg").c_str(), &patch, 1, 94), -1);
-    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(keptPath.c_str(), nullptr, 1, 94), 0);
+    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(bmpPath.c_str(), &patch, 1, 94, 0), 0);
+    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(cutPath.c_str(), &patch, 1, 94, 0), -1);
+    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(dir.File("missing.jpg").c_str(), &patch, 1, 94, 0), -1);
+    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(keptPath.c_str(), nullptr, 1, 94, 0), 0);
     const NvPatch empty{0, 0, nullptr};
-    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(keptPath.c_str(), &empty, 1, 94), 0);
+    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(keptPath.c_str(), &empty, 1, 94, 0), 0);
     EXPECT_EQ(testsupport::ReadFile(bmpPath), bmp);
     EXPECT_EQ(testsupport::ReadFile(cutPath), cut);
     EXPECT_EQ(testsupport::ReadFile(keptPath), loaded);

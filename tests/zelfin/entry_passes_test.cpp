@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <mutex>
 
 #include "package/data_file.h"
 #include "package/package_files.h"
@@ -308,6 +309,37 @@ TEST(ApplyEntries, UnsoundEntryChangesNothing) {
         EXPECT_EQ(testsupport::ReadFile(run.Target("2.jpg")), second);
         EXPECT_EQ(Names(run.folders.target), (std::vector<std::string>{"1.jpg", "2.jpg"}));
     }
+}
+
+// A new picture that does not reach the disk must not replace its target:
+// with the flush of the second file failing, nothing changes, on one worker
+// and on several, with both kinds of patching.
+TEST(ApplyEntries, AFailedFlushChangesNothing) {
+    for (const bool lossless : {false, true})
+        for (const int workers : {1, 3}) {
+            SCOPED_TRACE(std::string(lossless ? "lossless" : "default") + ", workers " + std::to_string(workers));
+            PassRun run;
+            PackageBuilder builder;
+            for (const char *name : {"1.jpg", "2.jpg", "3.jpg"}) {
+                run.AddTarget(name, 48, 32, 3);
+                builder.AddEntry(name, run.Target(name), 8, 8, MakeSolid(8, 8, 0x20C040));
+            }
+            builder.Write(run.folders.package);
+            const auto before = testsupport::ReadFile(run.Target("2.jpg"));
+            package::DataFileReader data(run.folders.package + package::kDataFileName);
+            zelfin::ApplySettings settings{run.folders.target, 94, true, workers, lossless};
+            std::vector<std::string> flushed;
+            std::mutex lock;
+            settings.flushFile = [&](const std::string &path) {
+                const std::lock_guard<std::mutex> guard(lock);
+                flushed.push_back(path);
+                return flushed.size() != 2;
+            };
+            EXPECT_EQ(zelfin::ApplyEntries(builder.List(), data, settings, TestGra()), Failure::WriteFailed);
+            EXPECT_EQ(flushed.size(), 3u);
+            EXPECT_EQ(testsupport::ReadFile(run.Target("2.jpg")), before);
+            EXPECT_EQ(Names(run.folders.target), (std::vector<std::string>{"1.jpg", "2.jpg", "3.jpg"}));
+        }
 }
 
 TEST(ApplyEntries, UsersTmpBmpIsNeverTouched) {
