@@ -154,6 +154,10 @@ Gra &LinkedGra() {
     gra.NViewLibSaveAsJPG = NViewLibSaveAsJPG;
     gra.NViewLibLoadRetained = NViewLibLoadRetained;
     gra.NViewLibLoadMemory = NViewLibLoadMemory;
+    // The applier's own routes: the streamed default path and lossless patching.
+    gra.NViewLibJpegSize = NViewLibJpegSize;
+    gra.NViewLibPatchReencode = NViewLibPatchReencode;
+    gra.NViewLibPatchLossless = NViewLibPatchLossless;
     return gra;
 }
 
@@ -173,8 +177,9 @@ Outcome RunPackage() {
             return Outcome::StoppedBeforeApplying;
         }
         verified = true;
-        const zelfin::Failure failure = zelfin::ApplyEntries(
-            list, data, {g_folders.target, quality, backup, 1}, LinkedGra());
+        zelfin::ApplySettings settings{g_folders.target, quality, backup, 1};
+        settings.lossless = package::PatchModeLineMeansLossless(list[package::kPatchModeLine]);
+        const zelfin::Failure failure = zelfin::ApplyEntries(list, data, settings, LinkedGra());
         return failure == zelfin::Failure::None ? Outcome::Applied : Outcome::ApplyStopped;
     } catch (const platform::PlatformError &) {
         return verified ? Outcome::ApplyStopped : Outcome::StoppedBeforeApplying;
@@ -184,6 +189,8 @@ Outcome RunPackage() {
 void CheckTargetFolder(const std::string &controlList, Outcome outcome) {
     platform::TStringList list;
     list.SetText(controlList);
+    const bool lossless =
+        list.Count() > package::kPatchModeLine && package::PatchModeLineMeansLossless(list[package::kPatchModeLine]);
     std::set<std::string> named;  // UTF-8 names of the targets the entries name
     for (int k = 1; k <= package::EntryCount(list); ++k) {
         const std::string &line = list[package::EntryLine(k, package::EntryField::Name)];
@@ -207,7 +214,9 @@ void CheckTargetFolder(const std::string &controlList, Outcome outcome) {
         anyChange |= changed;
         if (changed && !named.count(t.utf8Name)) Finding("a file the package does not name changed: " + path);
         if (changed && !IsCompleteJpeg(*bytes, t.width, t.height)) Finding("target damaged: " + path);
-        if (outcome == Outcome::Applied && named.count(t.utf8Name) && !changed)
+        // A lossless patch whose blocks all miss the picture has nothing to
+        // change, and writes the same bytes again.
+        if (outcome == Outcome::Applied && named.count(t.utf8Name) && !changed && !lossless)
             Finding("success reported but not written: " + path);
     }
     // What is left must be backups of named targets.

@@ -168,8 +168,9 @@ struct SeedPackage {
     std::vector<uint8_t> data;
     std::string end = "\r\n";
 
-    explicit SeedPackage(const std::string &backup, const std::string &quality = "94") {
-        for (const std::string &line : {std::string("Pick the folder"), quality, backup, std::string("none"),
+    explicit SeedPackage(const std::string &backup, const std::string &quality = "94",
+                         const std::string &patchMode = "none") {
+        for (const std::string &line : {std::string("Pick the folder"), quality, backup, patchMode,
                                         std::string("none"), std::string("none")})
             Line(line);
     }
@@ -246,6 +247,13 @@ void PackageSeeds() {
         SeedPackage p("0");
         p.Entry(a, 0, 0, BmpBlob(4, 4, 18), "../sentinel.jpg");
         WritePackage("escape", p);
+    }
+    {
+        SeedPackage p("1", "94", "lossless");
+        p.Entry(a, 3, 5, BmpBlob(9, 7, 20));
+        p.Entry(b, 8, 0, JpegBlob(8, 8, 21));
+        p.Entry(a, 6, 6, BmpBlob(5, 5, 22));
+        WritePackage("lossless", p);
     }
     WritePackage("empty", SeedPackage("1"));
     {
