@@ -277,6 +277,11 @@ bool WriteNew(Patch &p) {
     p.dst.err = InstallErrorTrap(p.dstTrap);
     p.dstCreated = true;
     jpeg_create_compress(&p.dst);
+    // Room for about the old file's size from the start: libjpeg grows a
+    // buffer of its own by doubling and copying.
+    const size_t room = p.old.size() + p.old.size() / 8 + 4096;
+    p.result.data = static_cast<unsigned char *>(std::malloc(room));
+    p.result.size = p.result.data != nullptr ? room : 0;
     jpeg_mem_dest(&p.dst, &p.result.data, &p.result.size);
     jpeg_copy_critical_parameters(&p.src, &p.dst);
     if (OldTablesCodeEverything(p.src, p.coefficients, p.boxes)) {
