@@ -98,19 +98,26 @@ int BlocksIn(const jpeg_decompress_struct &src, const Units &units, int c) {
     return units.single ? 1 : src.comp_info[c].h_samp_factor * src.comp_info[c].v_samp_factor;
 }
 
-// The DC coefficient of the k-th block (row by row) of component c in unit.
-int DcAt(jpeg_decompress_struct &src, jvirt_barray_ptr *coefficients, const Units &units, int c, JDIMENSION unit,
-         int k) {
+// Where the k-th block (row by row) of component c in unit lies in the
+// component's array; false for a dummy block, one an MCU at the picture's
+// right or bottom edge holds beyond the component's blocks.
+bool BlockOf(const jpeg_decompress_struct &src, const Units &units, int c, JDIMENSION unit, int k, JDIMENSION &bx,
+             JDIMENSION &by) {
+    const jpeg_component_info &info = src.comp_info[c];
     const JDIMENSION ux = unit % units.columns, uy = unit / units.columns;
-    const JDIMENSION h = units.single ? 1 : static_cast<JDIMENSION>(src.comp_info[c].h_samp_factor);
-    const JDIMENSION v = units.single ? 1 : static_cast<JDIMENSION>(src.comp_info[c].v_samp_factor);
+    const JDIMENSION h = units.single ? 1 : static_cast<JDIMENSION>(info.h_samp_factor);
+    const JDIMENSION v = units.single ? 1 : static_cast<JDIMENSION>(info.v_samp_factor);
     const JDIMENSION kk = static_cast<JDIMENSION>(k);
-    JBLOCKARRAY row = (*src.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&src), coefficients[c],
-                                                     uy * v + kk / h, 1, FALSE);
-    return row[0][ux * h + kk % h][0];
+    bx = ux * h + kk % h;
+    by = uy * v + kk / h;
+    return bx < info.width_in_blocks && by < info.height_in_blocks;
 }
 
-// Whether the DC differences of units from .. to (inclusive) all have codes.
+// Whether the DC differences of units from .. to (inclusive) all have codes,
+// as the file is written: libjpeg writes a dummy block with no AC
+// coefficients and the DC of the block before it, whatever the old file held
+// there, so a dummy needs the code of a zero difference and of an end of
+// block, and the block after it is predicted from the block before it.
 template <typename Tables>
 bool DcDifferencesCoded(jpeg_decompress_struct &src, jvirt_barray_ptr *coefficients, const Units &units,
                         JDIMENSION from, JDIMENSION to, Tables &tables) {
@@ -118,18 +125,26 @@ bool DcDifferencesCoded(jpeg_decompress_struct &src, jvirt_barray_ptr *coefficie
     auto startsInterval = [interval](JDIMENSION unit) { return unit == 0 || (interval != 0 && unit % interval == 0); };
     const int components = src.num_components;
     int last[MAX_COMPS_IN_SCAN] = {};
-    if (!startsInterval(from))
-        for (int c = 0; c < components; ++c)
-            last[c] = DcAt(src, coefficients, units, c, from - 1, BlocksIn(src, units, c) - 1);
-    for (JDIMENSION unit = from; unit <= to; ++unit) {
-        if (unit != from && startsInterval(unit))
+    // The prediction for the first unit: the DC of the last block of the
+    // unit before, as written (a dummy there carries the DC before it).
+    const JDIMENSION start = startsInterval(from) ? from : from - 1;
+    for (JDIMENSION unit = start; unit <= to; ++unit) {
+        if (unit != start && startsInterval(unit))
             for (int c = 0; c < components; ++c) last[c] = 0;
+        const bool checked = unit >= from;
         for (int c = 0; c < components; ++c)
             for (int k = 0; k < BlocksIn(src, units, c); ++k) {
-                const int dc = DcAt(src, coefficients, units, c, unit, k);
+                JDIMENSION bx = 0, by = 0;
+                if (!BlockOf(src, units, c, unit, k, bx, by)) {
+                    if (checked && (!tables[c].dc[0] || !tables[c].ac[0x00])) return false;
+                    continue;
+                }
+                JBLOCKARRAY row = (*src.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&src),
+                                                                 coefficients[c], by, 1, FALSE);
+                const int dc = row[0][bx][0];
                 const int category = Category(dc - last[c]);
                 last[c] = dc;
-                if (category > 15 || !tables[c].dc[static_cast<size_t>(category)]) return false;
+                if (checked && (category > 15 || !tables[c].dc[static_cast<size_t>(category)])) return false;
             }
     }
     return true;
@@ -158,8 +173,12 @@ bool OldTablesCodeEverything(jpeg_decompress_struct &src, jvirt_barray_ptr *coef
             const jpeg_component_info &info = src.comp_info[c];
             const JDIMENSION bx0 = static_cast<JDIMENSION>(box.x0 / mcuW * info.h_samp_factor);
             const JDIMENSION by0 = static_cast<JDIMENSION>(box.y0 / mcuH * info.v_samp_factor);
-            const JDIMENSION bx1 = static_cast<JDIMENSION>((box.x1 + mcuW - 1) / mcuW * info.h_samp_factor);
-            const JDIMENSION by1 = static_cast<JDIMENSION>((box.y1 + mcuH - 1) / mcuH * info.v_samp_factor);
+            // Dummy blocks beyond the component's own are checked with the DC
+            // differences below.
+            const JDIMENSION bx1 = std::min(
+                info.width_in_blocks, static_cast<JDIMENSION>((box.x1 + mcuW - 1) / mcuW * info.h_samp_factor));
+            const JDIMENSION by1 = std::min(
+                info.height_in_blocks, static_cast<JDIMENSION>((box.y1 + mcuH - 1) / mcuH * info.v_samp_factor));
             for (JDIMENSION by = by0; by < by1; ++by) {
                 JBLOCKARRAY row = (*src.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&src),
                                                                  coefficients[c], by, 1, FALSE);
@@ -170,14 +189,32 @@ bool OldTablesCodeEverything(jpeg_decompress_struct &src, jvirt_barray_ptr *coef
     // DC differences: a changed block changes its own and that of the next
     // block of its component in coding order, so for each row of a box the
     // units (MCUs, or blocks of a single component) from its first to the
-    // one after its last are looked at; every other difference is as it was.
+    // one after its last are looked at. Dummy blocks are written as libjpeg
+    // makes them, which another encoder may not have: the last MCU of every
+    // row and the one after it, and the whole last row, are looked at too
+    // where a component has them. Every other difference is as it was.
     const Units units = UnitsOf(src);
+    const JDIMENSION lastUnit = units.columns * units.rows - 1;
+    bool dummyColumns = false, dummyRows = false;
+    for (int c = 0; c < components && !units.single; ++c) {
+        const jpeg_component_info &info = src.comp_info[c];
+        dummyColumns = dummyColumns || info.width_in_blocks % static_cast<JDIMENSION>(info.h_samp_factor) != 0;
+        dummyRows = dummyRows || info.height_in_blocks % static_cast<JDIMENSION>(info.v_samp_factor) != 0;
+    }
+    if (dummyColumns)
+        for (JDIMENSION row = 0; row < units.rows; ++row) {
+            const JDIMENSION edge = row * units.columns + units.columns - 1;
+            if (!DcDifferencesCoded(src, coefficients, units, edge, std::min(edge + 1, lastUnit), tables))
+                return false;
+        }
+    if (dummyRows && !DcDifferencesCoded(src, coefficients, units, (units.rows - 1) * units.columns, lastUnit, tables))
+        return false;
     for (const PixelBox &box : boxes) {
         JDIMENSION first = 0, end = 0, top = 0, bottom = 0;
         units.Span(box, first, end, top, bottom);
         for (JDIMENSION row = top; row < bottom; ++row) {
             const JDIMENSION from = row * units.columns + first;
-            const JDIMENSION to = std::min(row * units.columns + end, units.columns * units.rows - 1);
+            const JDIMENSION to = std::min(row * units.columns + end, lastUnit);
             if (!DcDifferencesCoded(src, coefficients, units, from, to, tables)) return false;
         }
     }

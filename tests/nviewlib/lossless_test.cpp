@@ -272,14 +272,21 @@ TEST_F(Lossless, OldHuffmanTablesKeptWhereTheyCodeEverything) {
         const char *name;
         Picture old;
         Picture block;
+        int x, y;
         bool tablesKept;
     };
     const Scene scenes[] = {
-        {"CalmBlockInAPhoto", MakePhotoLike(160, 96, 31), testsupport::MakeSolid(16, 16, 0x808080), true},
-        {"PhotoBlockInAFlatPicture", testsupport::MakeSolid(160, 96, 0x406080), MakePhotoLike(48, 32, 32), false},
+        {"CalmBlockInAPhoto", MakePhotoLike(160, 96, 31), testsupport::MakeSolid(16, 16, 0x808080), 48, 32, true},
+        {"PhotoBlockInAFlatPicture", testsupport::MakeSolid(160, 96, 0x406080), MakePhotoLike(48, 32, 32), 48, 32,
+         false},
         // Flat on flat: only the DC differences at the box's edges are new.
         {"FlatBlockOfAnotherColour", testsupport::MakeSolid(160, 96, 0x406080),
-         testsupport::MakeSolid(16, 16, 0xF0E0D0), false},
+         testsupport::MakeSolid(16, 16, 0xF0E0D0), 48, 32, false},
+        // Partial MCUs at the right and bottom edges, whose dummy blocks the
+        // written file makes afresh: the box reaches into the corner one,
+        // and its own colour needs no new code.
+        {"SameColourInTheCornerOfAnOddSize", testsupport::MakeSolid(165, 99, 0x406080),
+         testsupport::MakeSolid(12, 10, 0x406080), 150, 88, true},
     };
     for (const Scene &scene : scenes) {
         SCOPED_TRACE(scene.name);
@@ -289,7 +296,7 @@ TEST_F(Lossless, OldHuffmanTablesKeptWhereTheyCodeEverything) {
         const Bytes old = testsupport::EncodeJpeg(scene.old, options);
         const std::string path = Put("old.jpg", old);
         std::vector<std::pair<Rect, Bitmap>> blocks;
-        blocks.emplace_back(Rect{48, 32, scene.block.width, scene.block.height}, BlockBitmap(scene.block));
+        blocks.emplace_back(Rect{scene.x, scene.y, scene.block.width, scene.block.height}, BlockBitmap(scene.block));
         ASSERT_TRUE(blocks.back().second);
         ASSERT_EQ(Patch(path, blocks), 1);
         const Bytes now = testsupport::ReadFile(path);
@@ -301,11 +308,56 @@ TEST_F(Lossless, OldHuffmanTablesKeptWhereTheyCodeEverything) {
         double error = 0;
         for (int y = 2; y < scene.block.height - 2; ++y)
             for (int x = 2; x < scene.block.width - 2; ++x) {
-                const uint32_t want = scene.block.at(x, y), got = decoded.at(48 + x, 32 + y);
+                const uint32_t want = scene.block.at(x, y), got = decoded.at(scene.x + x, scene.y + y);
                 error += testsupport::MeanAbsDiff(&want, &got, 1);
             }
         EXPECT_LT(error / ((scene.block.width - 4) * (scene.block.height - 4)), 8.0);
     }
+}
+
+// Another encoder may fill the dummy blocks of the MCUs at the right and
+// bottom edges with picture (here: a larger picture whose header was then
+// cut to 21 by 13 luma blocks, leaving partial MCUs); the written file makes
+// them afresh, which changes DC differences far from any box. The file must
+// still decode, every pixel outside the box as before.
+TEST_F(Lossless, FilesWithForeignDummyBlocksStaySound) {
+    // A flat grey per row of MCUs, white beyond the cut: the old tables code
+    // no difference between one row's grey and the next, which the dummy
+    // blocks libjpeg makes bring next to each other.
+    Picture wide = testsupport::MakeSolid(176, 112, 0);
+    for (int y = 0; y < 112; ++y)
+        for (int x = 0; x < 176; ++x) {
+            const uint32_t grey = 40 + 20 * static_cast<uint32_t>(y / 16);
+            wide.at(x, y) = x >= 168 || y >= 104 ? 0xF8F8F8 : grey * 0x010101;
+        }
+    JpegWriteOptions options;
+    options.optimizeHuffman = true;
+    options.subsampling = Subsampling::k420;
+    Bytes old = testsupport::EncodeJpeg(wide, options);
+    size_t sof = 0;
+    while (sof + 9 < old.size() && !(old[sof] == 0xFF && old[sof + 1] == 0xC0)) ++sof;
+    ASSERT_LT(sof + 9, old.size());
+    old[sof + 5] = 0;
+    old[sof + 6] = 104;
+    old[sof + 7] = 0;
+    old[sof + 8] = 168;
+    const std::string path = Put("old.jpg", old);
+    std::vector<std::pair<Rect, Bitmap>> blocks;
+    blocks.emplace_back(Rect{48, 32, 16, 16}, BlockBitmap(testsupport::MakeSolid(16, 16, 0x505050)));
+    ASSERT_TRUE(blocks.back().second);
+    ASSERT_EQ(Patch(path, blocks), 1);
+
+    const Picture before = testsupport::DecodeJpeg(old, false);
+    const Picture after = testsupport::DecodeJpeg(testsupport::ReadFile(path), false);
+    ASSERT_EQ(after.width, 168);
+    ASSERT_EQ(after.height, 104);
+    int different = 0;
+    for (int y = 0; y < 104; ++y)
+        for (int x = 0; x < 168; ++x) {
+            const bool inBox = x >= 48 && x < 64 && y >= 32 && y < 48;
+            if (!inBox && before.at(x, y) != after.at(x, y)) ++different;
+        }
+    EXPECT_EQ(different, 0);
 }
 
 TEST_F(Lossless, MissingFileAndBadArgumentsAreRefused) {
