@@ -42,6 +42,15 @@ public:
 private:
     void Discard();
 
+    // The system's side (replacement_file.cpp, win32/replacement_file.cpp).
+    static std::string FolderOf(const std::string &path);
+    // A stem of the process's own, so that two programs saving into one
+    // folder rarely compete for a name; exclusive creation settles it.
+    static std::string TempStem();
+    // The new file takes the permission bits of an existing target.
+    void TakeTargetsPermissions();
+    bool MoveOverTarget();
+
     std::string target_;
     std::string temp_;
     platform::File file_;

@@ -19,6 +19,7 @@ set(NVIEWLIB_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/png_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reencode_patch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/replacement_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/replacement_file_common.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resave_like.cpp
   ${CMAKE_CURRENT_LIST_DIR}/retained_picture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/nviewlib.cpp

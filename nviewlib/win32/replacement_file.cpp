@@ -4,64 +4,26 @@
 #include "nviewlib/replacement_file.h"
 
 #include <windows.h>
-#undef DeleteFile  // windows.h maps it to DeleteFileA/W; ours is platform::DeleteFile
 
 #include <cstdio>
-#include <utility>
 
 #include "platform/win32/replace_file.h"
 
 namespace nviewlib {
 
-namespace {
-
-std::string FolderOf(const std::string &path) {
+std::string ReplacementFile::FolderOf(const std::string &path) {
     const size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// A name per process, so that two programs saving into one folder rarely
-// compete for a name; exclusive creation settles it when they do.
-std::string TempStem() {
+std::string ReplacementFile::TempStem() {
     char stem[32];
     std::snprintf(stem, sizeof stem, "~nvsave-%lu", static_cast<unsigned long>(GetCurrentProcessId()));
     return stem;
 }
 
-}  // namespace
+void ReplacementFile::TakeTargetsPermissions() {}
 
-ReplacementFile::~ReplacementFile() {
-    if (!committed_) Discard();
-}
-
-void ReplacementFile::Discard() {
-    file_.Close();
-    if (!temp_.empty()) platform::DeleteFile(temp_);
-    temp_.clear();
-}
-
-bool ReplacementFile::Create(const std::string &target) {
-    target_ = target;
-    platform::FreshFile fresh = platform::CreateFreshFile(FolderOf(target), TempStem(), ".tmp");
-    if (!fresh.file.IsOpen()) return false;
-    file_ = std::move(fresh.file);
-    temp_ = std::move(fresh.path);
-    return true;
-}
-
-bool ReplacementFile::Write(const void *data, size_t size) {
-    return file_.IsOpen() && file_.WriteAll(data, size);
-}
-
-bool ReplacementFile::Commit(Flush flush) {
-    if (!file_.IsOpen()) return false;
-    const bool synced = flush == Flush::ByCaller || file_.Sync();
-    const bool closed = file_.Close();
-    if (!synced || !closed) return false;
-    if (!platform::win32::ReplaceFile(temp_, target_)) return false;
-    committed_ = true;
-    temp_.clear();
-    return true;
-}
+bool ReplacementFile::MoveOverTarget() { return platform::win32::ReplaceFile(temp_, target_); }
 
 }  // namespace nviewlib

@@ -163,15 +163,6 @@ bool IsDirectory(const std::string &path) {
 
 bool DeleteFile(const std::string &path) { return unlink(path.c_str()) == 0; }
 
-bool WriteWholeFile(const std::string &path, const void *bytes, size_t n) {
-    File file = File::Create(path);
-    if (!file.IsOpen()) return false;
-    if (file.WriteAll(bytes, n) && file.Close()) return true;
-    file.Close();
-    DeleteFile(path);
-    return false;
-}
-
 namespace {
 
 bool CopyContents(File &from, File &to) {
@@ -205,16 +196,6 @@ bool CopyFileOverwrite(const std::string &src, const std::string &dst) {
         return false;
     }
     return true;
-}
-
-std::string FreeFileName(const std::string &folder, const std::string &stem,
-                         const std::string &extension) {
-    // lstat, not stat: a dangling symbolic link names nothing readable, but
-    // creating a file through it would write wherever it points.
-    std::string candidate = folder + stem + extension;
-    for (int n = 1; FileExists(candidate); ++n)
-        candidate = folder + stem + "-" + std::to_string(n) + extension;
-    return candidate;
 }
 
 FreshFile CreateFreshFile(const std::string &folder, const std::string &stem,

@@ -169,15 +169,6 @@ bool DeleteFile(const std::string &path) {
     return !wide.empty() && DeleteFileW(wide.c_str());
 }
 
-bool WriteWholeFile(const std::string &path, const void *bytes, size_t n) {
-    File file = File::Create(path);
-    if (!file.IsOpen()) return false;
-    if (file.WriteAll(bytes, n) && file.Close()) return true;
-    file.Close();
-    DeleteFile(path);
-    return false;
-}
-
 }  // namespace platform
 
 namespace platform::win32 {
@@ -208,12 +199,6 @@ bool CopyFileOverwrite(const std::string &src, const std::string &dst) {
         return false;
     }
     return true;
-}
-
-std::string FreeFileName(const std::string &folder, const std::string &stem, const std::string &extension) {
-    std::string candidate = folder + stem + extension;
-    for (int n = 1; FileExists(candidate); ++n) candidate = folder + stem + "-" + std::to_string(n) + extension;
-    return candidate;
 }
 
 FreshFile CreateFreshFile(const std::string &folder, const std::string &stem, const std::string &extension,
