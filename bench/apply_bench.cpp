@@ -15,8 +15,8 @@
 #include "package/data_file.h"
 #include "package/package_files.h"
 #include "package/scramble.h"
-#include "bench_package.h"
-#include "pipeline_floor.h"
+#include "bench/bench_package.h"
+#include "bench/pipeline_floor.h"
 #include "platform/allocator.h"
 #include "platform/bitmap.h"
 #include "tests/support/file_util.h"
@@ -25,7 +25,7 @@
 #include "tests/support/picture.h"
 #include "tests/support/process_memory.h"
 #include "tests/support/temp_dir.h"
-#include "zelfin/entry_passes.h"
+#include "zelfin/engine/entry_passes.h"
 
 namespace fs = std::filesystem;
 

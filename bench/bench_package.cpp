@@ -1,4 +1,4 @@
-#include "bench_package.h"
+#include "bench/bench_package.h"
 
 #include <algorithm>
 #include <filesystem>

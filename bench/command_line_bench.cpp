@@ -19,8 +19,8 @@
 #include <string>
 #include <thread>
 
-#include "bench_package.h"
-#include "pipeline_floor.h"
+#include "bench/bench_package.h"
+#include "bench/pipeline_floor.h"
 #include "tests/support/library_path.h"
 #include "tests/support/temp_dir.h"
 

@@ -26,9 +26,9 @@
 #include "tests/support/picture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/zelforge/detection_pictures.h"
-#include "zelforge/batch_options.h"
-#include "zelforge/batch_run.h"
-#include "zelforge/change_detection.h"
+#include "zelforge/batch/batch_options.h"
+#include "zelforge/batch/batch_run.h"
+#include "zelforge/detection/change_detection.h"
 
 namespace {
 

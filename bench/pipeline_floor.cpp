@@ -1,4 +1,4 @@
-#include "pipeline_floor.h"
+#include "bench/pipeline_floor.h"
 
 #include <chrono>
 #include <cstdio>

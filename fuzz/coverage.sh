@@ -19,8 +19,8 @@ ninja -C "$build" -j2 fuzz_bmp fuzz_load fuzz_int_list fuzz_package >/dev/null
 declare -A sources=(
   [fuzz_bmp]="nviewlib/bmp_decoder.cpp"
   [fuzz_load]="nviewlib/*.cpp"
-  [fuzz_int_list]="platform/int_text.cpp platform/string_list.cpp platform/cp932.cpp package/package_files.cpp zelfin/entry_paths.cpp"
-  [fuzz_package]="zelfin/entry_passes.cpp zelfin/entry_paths.cpp package/*.cpp platform/*.cpp nviewlib/*.cpp"
+  [fuzz_int_list]="platform/int_text.cpp platform/string_list.cpp platform/cp932.cpp package/package_files.cpp zelfin/engine/entry_paths.cpp"
+  [fuzz_package]="zelfin/engine/entry_passes.cpp zelfin/engine/entry_paths.cpp package/*.cpp platform/*.cpp nviewlib/*.cpp"
 )
 
 targets=("$@")

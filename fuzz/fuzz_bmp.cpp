@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "memory_file.h"
+#include "fuzz/memory_file.h"
 #include "nviewlib/bmp_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "memory_file.h"
+#include "fuzz/memory_file.h"
 #include "package/package_files.h"
 #include "platform/cp932.h"
 #include "platform/errors.h"
 #include "platform/int_text.h"
 #include "platform/string_list.h"
-#include "zelfin/entry_paths.h"
+#include "zelfin/engine/entry_paths.h"
 
 namespace {
 

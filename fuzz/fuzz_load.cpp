@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "memory_file.h"
+#include "fuzz/memory_file.h"
 #include "nviewlib/nviewlib.h"
 
 namespace {

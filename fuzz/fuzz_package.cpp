@@ -36,14 +36,14 @@
 #include "nviewlib/nviewlib.h"
 #include "package/data_file.h"
 #include "package/package_files.h"
-#include "package_targets.h"
+#include "fuzz/package_targets.h"
 #include "platform/cp932.h"
 #include "platform/errors.h"
 #include "platform/int_text.h"
 #include "platform/string_list.h"
 #include "tests/support/jpeg_codec.h"
-#include "zelfin/entry_passes.h"
-#include "zelfin/entry_paths.h"
+#include "zelfin/engine/entry_passes.h"
+#include "zelfin/engine/entry_paths.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <png.h>
 
-#include "package_targets.h"
+#include "fuzz/package_targets.h"
 #include "tests/support/bmp_bytes.h"
 #include "tests/support/png_gif_files.h"
 #include "tests/support/jpeg_codec.h"

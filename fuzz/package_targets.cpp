@@ -1,4 +1,4 @@
-#include "package_targets.h"
+#include "fuzz/package_targets.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "gra.h"
+#include "imagelib/gra.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "content_sums.h"
+#include "package/content_sums.h"
 
 #include <memory>
 
-#include "package_files.h"
-#include "sha256.h"
+#include "package/package_files.h"
+#include "package/sha256.h"
 #include "platform/file.h"
 
 namespace package {

@@ -1,4 +1,4 @@
-#include "data_file.h"
+#include "package/data_file.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "package_files.h"
+#include "package/package_files.h"
 
 #include <algorithm>
 

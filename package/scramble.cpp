@@ -1,4 +1,4 @@
-#include "scramble.h"
+#include "package/scramble.h"
 
 namespace package {
 

@@ -1,4 +1,4 @@
-#include "sha256.h"
+#include "package/sha256.h"
 
 namespace package {
 

@@ -1,10 +1,10 @@
-#include "bitmap.h"
+#include "platform/bitmap.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "errors.h"
-#include "file.h"
+#include "platform/errors.h"
+#include "platform/file.h"
 
 namespace platform {
 

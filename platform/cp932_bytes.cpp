@@ -1,5 +1,5 @@
 // The byte-level rules of code page 932, the same on every platform.
-#include "cp932.h"
+#include "platform/cp932.h"
 
 namespace platform {
 

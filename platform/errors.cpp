@@ -1,6 +1,6 @@
-#include "errors.h"
+#include "platform/errors.h"
 
-#include "cp932.h"
+#include "platform/cp932.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
-#include "int_text.h"
+#include "platform/int_text.h"
 
 #include <string>
 
-#include "errors.h"
+#include "platform/errors.h"
 
 namespace platform {
 

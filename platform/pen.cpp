@@ -1,4 +1,4 @@
-#include "pen.h"
+#include "platform/pen.h"
 
 #include <cstdlib>
 

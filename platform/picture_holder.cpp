@@ -1,4 +1,4 @@
-#include "picture_holder.h"
+#include "platform/picture_holder.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "bitmap.h"
+#include "platform/bitmap.h"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
-#include "string_list.h"
+#include "platform/string_list.h"
 
 #include <algorithm>
 
-#include "errors.h"
-#include "file.h"
+#include "platform/errors.h"
+#include "platform/file.h"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
-#include "application.h"
+#include "platform/ui/application.h"
 
 #include <QtGlobal>
 #include <exception>
 
-#include "japanese_translations.h"
+#include "platform/ui/japanese_translations.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <QApplication>
 
-#include "dialogs.h"
+#include "platform/ui/dialogs.h"
 
 namespace platform {
 

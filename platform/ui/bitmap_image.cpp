@@ -1,4 +1,4 @@
-#include "bitmap_image.h"
+#include "platform/ui/bitmap_image.h"
 
 #include <QImage>
 #include <cstring>

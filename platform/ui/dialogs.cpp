@@ -1,4 +1,4 @@
-#include "dialogs.h"
+#include "platform/ui/dialogs.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "folder_prompt_dialog.h"
+#include "platform/ui/folder_prompt_dialog.h"
 
 namespace platform {
 

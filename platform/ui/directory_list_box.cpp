@@ -1,11 +1,11 @@
-#include "directory_list_box.h"
+#include "platform/ui/directory_list_box.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStyle>
 
-#include "file_list_box.h"
+#include "platform/ui/file_list_box.h"
 
 namespace platform {
 

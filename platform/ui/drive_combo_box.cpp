@@ -1,10 +1,10 @@
-#include "drive_combo_box.h"
+#include "platform/ui/drive_combo_box.h"
 
 #include <QDir>
 #include <QSignalBlocker>
 #include <QStorageInfo>
 
-#include "directory_list_box.h"
+#include "platform/ui/directory_list_box.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "elided_line.h"
+#include "platform/ui/elided_line.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "file_list_box.h"
+#include "platform/ui/file_list_box.h"
 
 #include <QDir>
 #include <QSignalBlocker>

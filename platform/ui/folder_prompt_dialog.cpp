@@ -1,4 +1,4 @@
-#include "folder_prompt_dialog.h"
+#include "platform/ui/folder_prompt_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "typed_folder.h"
+#include "platform/ui/typed_folder.h"
 
 namespace platform {
 

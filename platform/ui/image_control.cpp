@@ -1,4 +1,4 @@
-#include "image_control.h"
+#include "platform/ui/image_control.h"
 
 #include <QImage>
 #include <QMouseEvent>

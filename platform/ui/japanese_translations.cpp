@@ -1,4 +1,4 @@
-#include "japanese_translations.h"
+#include "platform/ui/japanese_translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

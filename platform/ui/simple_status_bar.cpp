@@ -1,6 +1,6 @@
-#include "simple_status_bar.h"
+#include "platform/ui/simple_status_bar.h"
 
-#include "elided_line.h"
+#include "platform/ui/elided_line.h"
 
 namespace platform {
 

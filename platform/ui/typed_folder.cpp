@@ -1,4 +1,4 @@
-#include "typed_folder.h"
+#include "platform/ui/typed_folder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "up_down.h"
+#include "platform/ui/up_down.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -15,7 +15,7 @@
 #include "tests/hostile/hostile_support.h"
 #include "tests/support/file_util.h"
 #include "tests/zelfin/package_fixture.h"
-#include "zelfin/entry_passes.h"
+#include "zelfin/engine/entry_passes.h"
 
 namespace hostile {
 namespace {

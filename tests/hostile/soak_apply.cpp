@@ -15,7 +15,7 @@
 #include "platform/string_list.h"
 #include "tests/support/library_path.h"
 #include "tests/support/process_memory.h"
-#include "zelfin/entry_passes.h"
+#include "zelfin/engine/entry_passes.h"
 
 
 int main(int argc, char **argv) {

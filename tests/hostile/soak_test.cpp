@@ -23,7 +23,7 @@
 #include "platform/bitmap.h"
 #include "tests/support/file_util.h"
 #include "tests/zelfin/package_fixture.h"
-#include "zelfin/entry_passes.h"
+#include "zelfin/engine/entry_passes.h"
 
 namespace hostile {
 namespace {

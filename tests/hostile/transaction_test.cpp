@@ -18,7 +18,7 @@
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
 #include "tests/zelfin/package_fixture.h"
-#include "zelfin/entry_passes.h"
+#include "zelfin/engine/entry_passes.h"
 
 namespace hostile {
 namespace {

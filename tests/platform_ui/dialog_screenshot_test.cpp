@@ -9,10 +9,10 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include "modal_watch.h"
+#include "tests/platform_ui/modal_watch.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/folder_prompt_dialog.h"
-#include "zelforge/texts.h"
+#include "zelforge/core/texts.h"
 
 namespace {
 

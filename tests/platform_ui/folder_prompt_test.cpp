@@ -17,7 +17,7 @@
 #include <QWindow>
 #include <QtTest>
 
-#include "modal_watch.h"
+#include "tests/platform_ui/modal_watch.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/folder_prompt_dialog.h"
 #include "platform/ui/typed_folder.h"

@@ -7,7 +7,7 @@
 #include <QtTest>
 #include <algorithm>
 
-#include "modal_watch.h"
+#include "tests/platform_ui/modal_watch.h"
 #include "platform/ui/dialogs.h"
 
 namespace {

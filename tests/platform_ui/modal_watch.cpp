@@ -1,4 +1,4 @@
-#include "modal_watch.h"
+#include "tests/platform_ui/modal_watch.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "modal_watch.h"
+#include "tests/platform_ui/modal_watch.h"
 #include "platform/ui/dialogs.h"
 
 namespace {

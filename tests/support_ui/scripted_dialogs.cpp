@@ -1,4 +1,4 @@
-#include "scripted_dialogs.h"
+#include "tests/support_ui/scripted_dialogs.h"
 
 namespace testsupport {
 

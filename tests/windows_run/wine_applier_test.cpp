@@ -19,9 +19,9 @@
 #include "tests/support/file_util.h"
 #include "tests/support/picture.h"
 #include "tests/zelfin/package_fixture.h"
-#include "zelfin/command_line.h"
-#include "zelfin/entry_paths.h"
-#include "zelforge/finish_package.h"
+#include "zelfin/engine/command_line.h"
+#include "zelfin/engine/entry_paths.h"
+#include "zelforge/core/finish_package.h"
 
 namespace zelfin_test {
 namespace {

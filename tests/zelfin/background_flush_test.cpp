@@ -10,7 +10,7 @@
 
 #include "tests/support/file_util.h"
 #include "tests/support/temp_dir.h"
-#include "zelfin/background_flush.h"
+#include "zelfin/engine/background_flush.h"
 
 namespace zelfin_test {
 namespace {

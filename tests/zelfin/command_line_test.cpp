@@ -1,6 +1,6 @@
 // The command line: its options, exit statuses and messages, "--check"
 // changing nothing, "--restore" after a run with and without content list.
-#include "zelfin/command_line.h"
+#include "zelfin/engine/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "package/content_sums.h"
 #include "package/package_files.h"
-#include "package_fixture.h"
+#include "tests/zelfin/package_fixture.h"
 #include "tests/support/jpeg_codec.h"
 #include "platform/file.h"
 #include "tests/support/file_util.h"

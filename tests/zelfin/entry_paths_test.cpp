@@ -1,6 +1,6 @@
 // Backup names: the last byte becomes '~', or the whole last character when
 // its lead byte followed by '~' is no code page 932 character.
-#include "zelfin/entry_paths.h"
+#include "zelfin/engine/entry_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "package_fixture.h"
+#include "tests/zelfin/package_fixture.h"
 
 int main(int argc, char **argv) {
     if (argc != 3) {

@@ -1,4 +1,4 @@
-#include "package_fixture.h"
+#include "tests/zelfin/package_fixture.h"
 
 #include <sys/stat.h>
 

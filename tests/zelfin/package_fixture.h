@@ -8,7 +8,7 @@
 #include "platform/string_list.h"
 #include "tests/support/picture.h"
 #include "tests/support/temp_dir.h"
-#include "zelfin/entry_passes.h"
+#include "zelfin/engine/entry_passes.h"
 
 namespace zelfin_test {
 

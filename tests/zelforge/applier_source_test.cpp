@@ -9,7 +9,7 @@
 
 #include "tests/support/file_util.h"
 #include "tests/support/temp_dir.h"
-#include "zelforge/finish_package.h"
+#include "zelforge/core/finish_package.h"
 
 namespace {
 

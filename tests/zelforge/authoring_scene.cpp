@@ -1,4 +1,4 @@
-#include "authoring_scene.h"
+#include "tests/zelforge/authoring_scene.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "forge_fixture.h"
+#include "tests/zelforge/forge_fixture.h"
 #include "imagelib/gra.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support_ui/scripted_dialogs.h"
-#include "zelforge/authoring_vars.h"
-#include "zelforge/authoring_window.h"
-#include "zelforge/settings_dialog.h"
+#include "zelforge/core/authoring_vars.h"
+#include "zelforge/qt/authoring_window.h"
+#include "zelforge/qt/settings_dialog.h"
 
 namespace forge_test {
 

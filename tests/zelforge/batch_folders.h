@@ -4,7 +4,7 @@
 
 #include "tests/support/picture.h"
 #include "tests/support/temp_dir.h"
-#include "zelforge/change_rect.h"
+#include "zelforge/detection/change_rect.h"
 
 // Folders for the batch command: old/ with published JPEGs, new/ with the
 // corrected pictures, pkg/ for the package, under one scratch folder.

@@ -20,8 +20,8 @@
 #include "tests/zelfin/package_fixture.h"
 #include "tests/zelforge/batch_folders.h"
 #include "tests/zelforge/detection_pictures.h"
-#include "zelforge/batch_options.h"
-#include "zelforge/batch_run.h"
+#include "zelforge/batch/batch_options.h"
+#include "zelforge/batch/batch_run.h"
 
 namespace {
 

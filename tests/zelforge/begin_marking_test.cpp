@@ -10,7 +10,7 @@
 #include "platform/picture_holder.h"
 #include "tests/support/file_util.h"
 #include "tests/support/temp_dir.h"
-#include "zelforge/begin_marking.h"
+#include "zelforge/core/begin_marking.h"
 
 using namespace zelforge;
 

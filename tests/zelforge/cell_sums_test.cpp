@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <random>
 
-#include "zelforge/cell_sums.h"
-#include "zelforge/change_detection.h"
+#include "zelforge/detection/cell_sums.h"
+#include "zelforge/detection/change_detection.h"
 
 namespace {
 

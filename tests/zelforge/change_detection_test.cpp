@@ -12,8 +12,8 @@
 #include "tests/support/library_path.h"
 #include "tests/support/temp_dir.h"
 #include "tests/zelforge/detection_pictures.h"
-#include "zelforge/change_detection.h"
-#include "zelforge/rectangle_grouping.h"
+#include "zelforge/detection/change_detection.h"
+#include "zelforge/detection/rectangle_grouping.h"
 
 namespace {
 

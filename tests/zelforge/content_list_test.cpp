@@ -14,8 +14,8 @@
 #include "platform/picture_holder.h"
 #include "tests/support/file_util.h"
 #include "tests/support/temp_dir.h"
-#include "zelforge/begin_marking.h"
-#include "zelforge/finish_package.h"
+#include "zelforge/core/begin_marking.h"
+#include "zelforge/core/finish_package.h"
 
 using namespace zelforge;
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "authoring_scene.h"
+#include "tests/zelforge/authoring_scene.h"
 #include "package/package_files.h"
 #include "platform/ui/file_list_box.h"
 #include "platform/ui/image_control.h"

@@ -1,4 +1,4 @@
-#include "detection_pictures.h"
+#include "tests/zelforge/detection_pictures.h"
 
 #include <algorithm>
 #include <cstring>

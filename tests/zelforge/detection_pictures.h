@@ -6,7 +6,7 @@
 #include "platform/bitmap.h"
 #include "tests/support/jpeg_codec.h"
 #include "tests/support/picture.h"
-#include "zelforge/change_rect.h"
+#include "zelforge/detection/change_rect.h"
 
 class Gra;
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "authoring_scene.h"
+#include "tests/zelforge/authoring_scene.h"
 #include "platform/cp932.h"
 #include "platform/ui/dialogs.h"
 #include "tests/support/file_util.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "zelforge/rectangle_grouping.h"
+#include "zelforge/detection/rectangle_grouping.h"
 
 namespace {
 

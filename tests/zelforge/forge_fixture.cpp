@@ -1,4 +1,4 @@
-#include "forge_fixture.h"
+#include "tests/zelforge/forge_fixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "authoring_scene.h"
+#include "tests/zelforge/authoring_scene.h"
 #include "platform/ui/file_list_box.h"
 #include "platform/ui/image_control.h"
 #include "tests/support_ui/helper_checks.h"

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "zelforge/settings_check.h"
+#include "zelforge/core/settings_check.h"
 
 using zelforge::CheckSettings;
 using zelforge::SettingsInput;

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "authoring_scene.h"
+#include "tests/zelforge/authoring_scene.h"
 #include "package/data_file.h"
 #include "package/scramble.h"
 #include "platform/bitmap.h"
@@ -22,7 +22,7 @@
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
 #include "tests/support_ui/helper_checks.h"
-#include "zelforge/texts.h"
+#include "zelforge/core/texts.h"
 
 using namespace zelforge;
 using forge_test::AuthoringScene;

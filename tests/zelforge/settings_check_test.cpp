@@ -2,8 +2,8 @@
 // author meets them.
 #include <gtest/gtest.h>
 
-#include "zelforge/settings_check.h"
-#include "zelforge/texts.h"
+#include "zelforge/core/settings_check.h"
+#include "zelforge/core/texts.h"
 
 using zelforge::CheckSettings;
 using zelforge::SettingsInput;

@@ -7,7 +7,7 @@
 #include "package/package_files.h"
 #include "tests/support/file_util.h"
 #include "tests/support/temp_dir.h"
-#include "zelforge/start_package.h"
+#include "zelforge/core/start_package.h"
 
 using namespace zelforge;
 

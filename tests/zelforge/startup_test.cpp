@@ -8,15 +8,15 @@
 #include <QtTest>
 #include <functional>
 
-#include "forge_fixture.h"
+#include "tests/zelforge/forge_fixture.h"
 #include "imagelib/gra.h"
 #include "platform/ui/simple_status_bar.h"
 #include "tests/support/file_util.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support_ui/scripted_dialogs.h"
-#include "zelforge/authoring_window.h"
-#include "zelforge/program.h"
-#include "zelforge/settings_dialog.h"
+#include "zelforge/qt/authoring_window.h"
+#include "zelforge/qt/program.h"
+#include "zelforge/qt/settings_dialog.h"
 
 using namespace zelforge;
 

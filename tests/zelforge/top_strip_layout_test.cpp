@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "zelforge/top_strip_layout.h"
+#include "zelforge/core/top_strip_layout.h"
 
 using namespace zelforge;
 

@@ -1,0 +1,14 @@
+# The package format's sources, shared by its CMakeLists.txt and the fuzz
+# project (fuzz/). SHA-256 comes from the system's own library.
+set(PACKAGE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/content_sums.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/data_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/package_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scramble.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sha256.cpp
+)
+if(WIN32)
+  list(APPEND PACKAGE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/win32/sha256_bcrypt.cpp)
+else()
+  list(APPEND PACKAGE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/posix/sha256_openssl.cpp)
+endif()

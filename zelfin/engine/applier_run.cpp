@@ -1,0 +1,111 @@
+#include "zelfin/engine/applier_run.h"
+
+#include "package/package_files.h"
+#include "platform/cp932.h"
+#include "platform/file.h"
+#include "platform/int_text.h"
+#include "platform/path.h"
+
+namespace zelfin {
+
+namespace {
+
+// Far above any real list (80 bytes per file): refuses to allocate for a
+// planted huge file.
+constexpr int64_t kMaxContentListSize = int64_t{64} << 20;
+
+Failure OpenContentList(const std::string &path, const platform::TStringList &controlList,
+                        std::optional<package::ContentList> &out) {
+    out.reset();
+    if (!platform::FileExists(path)) return Failure::None;
+    platform::File file = platform::File::OpenRead(path);
+    if (!file.IsOpen()) return Failure::BadPackage;
+    const int64_t size = file.Size();
+    if (size < 0 || size > kMaxContentListSize) return Failure::BadPackage;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (file.Read(bytes.data(), bytes.size()) != size) return Failure::BadPackage;
+    std::optional<package::ContentList> list = package::ParseContentList(bytes);
+    if (!list || !package::NamesAreEntries(*list, controlList)) return Failure::BadPackage;
+    out = std::move(list);
+    return Failure::None;
+}
+
+}  // namespace
+
+Failure OpenPackage(Gra &gra, const std::string &programFolder, RunState &state) {
+    if (!gra.LoadFrom(programFolder)) return Failure::FileMissing;
+
+    // A file, not just a name: a folder or a dangling link is no control list.
+    const std::string listPath = programFolder + package::kControlListName;
+    if (!platform::IsRegularFile(listPath)) return Failure::FileMissing;
+    state.controlList.LoadFromFile(listPath);
+
+    state.dataFile = std::make_unique<package::DataFileReader>(programFolder + package::kDataFileName);
+    if (!state.dataFile->IsOpen()) return Failure::FileMissing;
+
+    return OpenContentList(programFolder + package::kContentListName, state.controlList, state.contentList);
+}
+
+ApplySettings ReadSettings(const platform::TStringList &list, const std::string &targetFolder) {
+    ApplySettings settings;
+    settings.targetFolder = targetFolder;
+    settings.quality = platform::StrToInt(list[package::kQualityLine]);
+    settings.backup = package::BackupLineMeansOn(list[package::kBackupLine]);
+    settings.lossless = package::PatchModeLineMeansLossless(list[package::kPatchModeLine]);
+    return settings;
+}
+
+FailureReport VerifyTargets(const RunState &state, const std::string &targetFolder) {
+    if (const Failure failure = VerifyEntries(state.controlList, targetFolder); failure != Failure::None) {
+        return {failure, {}};
+    }
+    if (state.contentList) return VerifyContent(*state.contentList, targetFolder);
+    return {};
+}
+
+PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt, RunState &state) {
+    PreparedRun run;
+    if (const Failure failure = OpenPackage(gra, programFolder, state); failure != Failure::None) {
+        run.outcome = {RunOutcome::Kind::Result, failure, {}};
+        return run;
+    }
+
+    const platform::TStringList &list = state.controlList;
+    const std::string title = platform::Cp932ToUtf8ForDisplay(list[package::kPromptTitleLine]);
+    std::string folder = prompt(title);
+
+    // Read even when no folder was chosen, so a broken quality line is
+    // reported rather than passed over in silence.
+    run.settings = ReadSettings(list, std::string());
+
+    // Every folder here is at least "/"; an empty answer means none was chosen.
+    if (folder.empty()) {
+        run.outcome = {RunOutcome::Kind::EndQuietly, Failure::None, {}};
+        return run;
+    }
+    if (folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
+    run.settings.targetFolder = folder;
+
+    const FailureReport verified = VerifyTargets(state, folder);
+    if (verified.failure != Failure::None) {
+        run.outcome = {RunOutcome::Kind::Result, verified.failure, verified.fileName};
+        return run;
+    }
+    run.ready = true;
+    return run;
+}
+
+RunOutcome FinishRun(const Gra &gra, RunState &state, const ApplySettings &settings, ApplyObserver *observer) {
+    const Failure failure = ApplyEntries(state.controlList, *state.dataFile, settings, gra, observer);
+    if (failure == Failure::None) state.dataFile->Close();
+    return {RunOutcome::Kind::Result, failure, {}};
+}
+
+RunOutcome RunApplier(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt, RunState &state,
+                      ApplyObserver *observer) {
+    PreparedRun prepared = PrepareRun(gra, programFolder, prompt, state);
+    if (!prepared.ready) return prepared.outcome;
+    return FinishRun(gra, state, prepared.settings, observer);
+}
+
+}  // namespace zelfin

@@ -1,0 +1,79 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "zelfin/engine/apply_progress.h"
+#include "zelfin/engine/entry_passes.h"
+#include "zelfin/engine/failure.h"
+#include "imagelib/gra.h"
+#include "package/content_sums.h"
+#include "package/data_file.h"
+#include "platform/string_list.h"
+
+namespace zelfin {
+
+// Asks the user for the target folder; the title is header line 0 as UTF-8.
+// Returns the chosen folder as a file-system path, empty when none was given.
+using FolderPrompt = std::function<std::string(const std::string &titleUtf8)>;
+
+struct RunOutcome {
+    enum class Kind {
+        Result,      // the window shows failure (Failure::None means success)
+        EndQuietly,  // the prompt gave no folder: the program ends, nothing shown
+    };
+    Kind kind = Kind::Result;
+    Failure failure = Failure::None;
+    std::string fileName;  // the file a content mismatch concerns (UTF-8)
+
+    [[nodiscard]] FailureReport Report() const { return {failure, fileName}; }
+};
+
+// What the run keeps alive until the program ends: the data file stays open
+// after a failure, as the run leaves it.
+struct RunState {
+    platform::TStringList controlList;
+    std::unique_ptr<package::DataFileReader> dataFile;
+    // The content list, when the package has one.
+    std::optional<package::ContentList> contentList;
+};
+
+// Binds the library and opens the package in programFolder ('/'-terminated):
+// the library, "zelfin.ini" (a regular file, links followed: a folder or a
+// dangling link counts as missing), "zelfin.dat", and "zelfin.sum" when
+// anything has that name. FileMissing for a missing member, BadPackage for
+// a content list that cannot be read, is malformed or names a file that is
+// no entry's. Throws FileOpenError when "zelfin.ini" exists but cannot be
+// opened.
+[[nodiscard]] Failure OpenPackage(Gra &gra, const std::string &programFolder, RunState &state);
+
+// The header lines the passes need. Throws ListIndexError for a missing line
+// and ConvertError for a quality line that is not an integer.
+[[nodiscard]] ApplySettings ReadSettings(const platform::TStringList &list, const std::string &targetFolder);
+
+// Sizes, then content when the package has a content list. Writes nothing.
+[[nodiscard]] FailureReport VerifyTargets(const RunState &state, const std::string &targetFolder);
+
+// The applier's run up to the application: bind the library, find the
+// package, prompt for the target folder, read the quality and backup lines,
+// verify. ready is true when the application is all that is left.
+struct PreparedRun {
+    RunOutcome outcome;
+    bool ready = false;
+    ApplySettings settings;
+};
+[[nodiscard]] PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt,
+                                     RunState &state);
+
+// The application of a prepared run; closes the data file after success.
+[[nodiscard]] RunOutcome FinishRun(const Gra &gra, RunState &state, const ApplySettings &settings,
+                                   ApplyObserver *observer = nullptr);
+
+// PrepareRun then FinishRun, on the calling thread. Platform failures (an
+// unreadable control list, a missing header line, a line that is not an
+// integer) are thrown for the program's top-level report.
+[[nodiscard]] RunOutcome RunApplier(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt,
+                                    RunState &state, ApplyObserver *observer = nullptr);
+
+}  // namespace zelfin

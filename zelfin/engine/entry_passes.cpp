@@ -1,0 +1,208 @@
+#include "zelfin/engine/entry_passes.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "zelfin/engine/apply_plan.h"
+#include "zelfin/engine/background_flush.h"
+#include "zelfin/engine/entry_paths.h"
+#include "zelfin/engine/new_picture.h"
+#include "package/package_files.h"
+#include "platform/file.h"
+#include "platform/int_text.h"
+#include "zelfin/engine/put_into_place.h"
+#include "zelfin/engine/target_folder.h"
+
+namespace zelfin {
+
+namespace {
+
+using package::EntryField;
+using package::EntryLine;
+
+const std::string &Line(const platform::TStringList &list, int k, EntryField field) {
+    return list[EntryLine(k, field)];
+}
+
+// The state the workers share: which file comes next, the first failure,
+// and the observer, whose calls it serialises.
+class SharedRun {
+public:
+    SharedRun(size_t files, ApplyObserver *observer) : files_(files), observer_(observer) {}
+
+    // The next file to work on, or nullopt when all are taken or the run stops.
+    std::optional<size_t> Take(const ApplyPlan &plan) {
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (failure_ != Failure::None || next_ >= files_) return std::nullopt;
+        if (observer_ != nullptr && observer_->CancelRequested()) {
+            failure_ = Failure::Cancelled;
+            return std::nullopt;
+        }
+        const size_t index = next_++;
+        if (observer_ != nullptr) observer_->FileStarted(static_cast<int>(index + 1), Total(), plan[index].name);
+        return index;
+    }
+    void FellBack(const ApplyPlan &plan, size_t index) {
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (observer_ != nullptr) observer_->FileFellBack(plan[index].name);
+    }
+    void Written() {
+        const std::lock_guard<std::mutex> guard(lock_);
+        ++written_;
+        if (observer_ != nullptr) observer_->FileWritten(written_, Total());
+    }
+    // Polled between entries: true once the run is to stop.
+    bool Stopping() {
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (failure_ == Failure::None && observer_ != nullptr && observer_->CancelRequested())
+            failure_ = Failure::Cancelled;
+        return failure_ != Failure::None;
+    }
+    void Fail(Failure failure) {
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (failure_ == Failure::None) failure_ = failure;
+    }
+    Failure Result() {
+        const std::lock_guard<std::mutex> guard(lock_);
+        return failure_;
+    }
+    // A last look before the renames, which are not cancelled half-way.
+    bool CancelledAtEnd() {
+        const std::lock_guard<std::mutex> guard(lock_);
+        return observer_ != nullptr && observer_->CancelRequested();
+    }
+
+private:
+    int Total() const { return static_cast<int>(files_); }
+
+    std::mutex lock_;
+    size_t files_;
+    size_t next_ = 0;
+    int written_ = 0;
+    Failure failure_ = Failure::None;
+    ApplyObserver *observer_;
+};
+
+void Work(const ApplyPlan &plan, const package::DataFileReader &dataFile, const ApplySettings &settings,
+          const Gra &gra, TargetFolder &folder, SharedRun &run, std::vector<Replacement> &replacements,
+          BackgroundFlush *flush) {
+    while (const std::optional<size_t> index = run.Take(plan)) {
+        Failure failure = Failure::WriteFailed;
+        try {
+            const NewPictureInput input{plan[*index], dataFile, settings.quality, gra, settings.lossless,
+                                        [&run, &plan, i = *index] { run.FellBack(plan, i); }, flush};
+            failure = WriteNewPicture(input, folder, replacements[*index], [&run] { return run.Stopping(); });
+        } catch (...) {
+            // Memory exhausted or the like: this file cannot be done.
+            failure = Failure::WriteFailed;
+        }
+        if (failure != Failure::None) {
+            run.Fail(failure);
+            return;
+        }
+        run.Written();
+    }
+}
+
+}  // namespace
+
+Failure VerifyEntries(const platform::TStringList &list, const std::string &targetFolder) {
+    const int count = package::EntryCount(list);
+    for (int k = 1; k <= count; ++k) {
+        const std::optional<EntryPaths> paths = MakeEntryPaths(targetFolder, Line(list, k, EntryField::Name));
+        if (!paths) return Failure::FileMissing;
+        int64_t size = -1;
+        {
+            platform::File file = platform::File::OpenRead(paths->target);
+            if (!file.IsOpen()) return Failure::FileMissing;
+            size = file.Size();
+        }
+        if (size < 0) return Failure::FileMissing;
+        // Compared in 64 bits: a file of 4 GiB and more must not match a
+        // recorded size by its low 32 bits.
+        if (platform::StrToInt(Line(list, k, EntryField::Size)) != size) return Failure::SizeMismatch;
+    }
+    return Failure::None;
+}
+
+FailureReport VerifyContent(const package::ContentList &sums, const std::string &targetFolder) {
+    for (const package::ContentSum &sum : sums) {
+        const std::optional<EntryPaths> paths = MakeEntryPaths(targetFolder, sum.name);
+        if (!paths) return {Failure::FileMissing, {}};
+        const std::optional<std::string> hash = package::Sha256OfFile(paths->target);
+        if (!hash) return {Failure::FileMissing, {}};
+        if (*hash != sum.hash) return {Failure::ContentMismatch, paths->target.substr(targetFolder.size())};
+    }
+    return {};
+}
+
+int DefaultWorkerCount() {
+#if defined(_WIN32)
+    // The Windows build of the image library keeps its per-thread picture
+    // state in thread-local objects whose clean-up at thread exit crashed
+    // now and then under Wine when worker threads ended (MinGW's
+    // thread-local destructors in a DLL); until that is understood, the
+    // Windows applier works on the calling thread only.
+    return 1;
+#else
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1u, 4u));
+#endif
+}
+
+Failure ApplyEntries(const platform::TStringList &list, const package::DataFileReader &dataFile,
+                     const ApplySettings &settings, const Gra &gra, ApplyObserver *observer) {
+    std::variant<ApplyPlan, Failure> planned = MakeApplyPlan(list, dataFile.Size(), settings.backup);
+    if (const Failure *failure = std::get_if<Failure>(&planned)) return *failure;
+    const ApplyPlan &plan = std::get<ApplyPlan>(planned);
+    if (plan.empty()) return Failure::None;
+
+    TargetFolder folder(settings.targetFolder);
+    if (!folder.IsOpen()) return Failure::WriteFailed;
+    SharedRun run(plan.size(), observer);
+    std::vector<Replacement> replacements(plan.size());
+#if defined(_WIN32)
+    // Windows flushes a file only through a handle that may write to it:
+    // there the library flushes each new picture itself.
+    BackgroundFlush *flush = nullptr;
+#else
+    BackgroundFlush background(settings.flushFile ? settings.flushFile : BackgroundFlush::FlushToDisk);
+    BackgroundFlush *flush = &background;
+#endif
+
+    const int requested = settings.workers > 0 ? settings.workers : DefaultWorkerCount();
+    const int workers = std::min<int>(requested, static_cast<int>(plan.size()));
+    if (workers <= 1) {
+        // On the calling thread: the library's state is the caller's own.
+        Work(plan, dataFile, settings, gra, folder, run, replacements, flush);
+    } else {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < workers; ++i) {
+            threads.emplace_back([&] { Work(plan, dataFile, settings, gra, folder, run, replacements, flush); });
+        }
+        for (std::thread &thread : threads) thread.join();
+    }
+
+    Failure failure = run.Result();
+    // Every new picture on disk before the first rename; also done on
+    // failure, before the scratch files go.
+    if (flush != nullptr && !flush->Finish() && failure == Failure::None) failure = Failure::WriteFailed;
+    if (failure == Failure::None && run.CancelledAtEnd()) failure = Failure::Cancelled;
+    if (failure == Failure::None) {
+        failure = PutIntoPlace(folder, replacements);
+        if (failure == Failure::None) {
+            for (const Replacement &r : replacements) {
+                folder.KeepScratch(r.newPicture);
+                folder.KeepScratch(r.backupCopy);
+            }
+        }
+    }
+    folder.RemoveScratch();
+    return failure;
+}
+
+}  // namespace zelfin

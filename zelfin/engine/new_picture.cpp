@@ -1,0 +1,174 @@
+#include "zelfin/engine/new_picture.h"
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "package/scramble.h"
+#include "platform/bitmap.h"
+#include "platform/path.h"
+
+namespace zelfin {
+
+namespace {
+
+// The whole of a regular file, and its permission bits.
+struct OldFile {
+    std::vector<uint8_t> bytes;
+    int mode = 0644;
+};
+
+std::optional<OldFile> ReadOldFile(const std::string &path) {
+    platform::File file = platform::File::OpenRead(path);
+    if (!file.IsOpen()) return std::nullopt;
+    const int64_t size = file.Size();
+    const int mode = file.PermissionBits();
+    if (size < 0 || mode < 0) return std::nullopt;
+    OldFile old;
+    old.mode = mode;
+    old.bytes.resize(static_cast<size_t>(size));
+    if (file.Read(old.bytes.data(), old.bytes.size()) != static_cast<int64_t>(old.bytes.size())) return std::nullopt;
+    return old;
+}
+
+// A fresh file holding the old bytes, with the old file's permission bits;
+// its name, empty on failure.
+std::string WriteCopy(TargetFolder &folder, const char *stem, const OldFile &old) {
+    platform::FreshFile fresh = platform::CreateFreshFile(folder.Path(), stem, ".tmp");
+    if (!fresh.file.IsOpen()) return std::string();
+    const std::string name = platform::ExtractFileName(fresh.path);
+    folder.AddScratch(name);
+    const bool written = fresh.file.SetPermissionBits(old.mode) &&
+                         fresh.file.WriteAll(old.bytes.data(), old.bytes.size()) && fresh.file.Close();
+    return written ? name : std::string();
+}
+
+enum class CallResult { Patched, NotApplicable, WriteFailed, Cancelled };
+
+// The library call that puts all the blocks into the file at once (reading
+// and writing it once); its result 1, 0 or -1 as the library's patch calls
+// give it.
+using PatchCall = std::function<int32_t(const NvPatch *patches, int32_t count)>;
+
+// Every block of the file decoded from memory, then put in by call.
+// NotApplicable when the file is not a JPEG, a block does not decode or the
+// call says so; the file is then unchanged.
+CallResult PatchInOneCall(const NewPictureInput &input, const std::string &newPath,
+                          const std::function<bool()> &cancelled, const PatchCall &call) {
+    const Gra &gra = input.gra;
+    int32_t width = 0, height = 0;
+    if (gra.NViewLibJpegSize == nullptr || gra.NViewLibJpegSize(newPath.c_str(), &width, &height) != 1)
+        return CallResult::NotApplicable;
+    // Every entry of the file was recorded on the picture of this width.
+    const uint8_t key = package::ScrambleKey(width);
+    std::vector<platform::BitmapPtr> blocks;
+    std::vector<NvPatch> patches;
+    for (const PlannedEntry &entry : input.job.entries) {
+        if (cancelled()) return CallResult::Cancelled;
+        std::optional<std::vector<uint8_t>> blob = input.dataFile.ReadAt(entry.blobOffset, entry.blobLength);
+        if (!blob) return CallResult::WriteFailed;
+        package::ScrambleBlob(blob->data(), blob->size(), key);
+        platform::BitmapPtr block(gra.LoadFromMemory(blob->data(), blob->size()));
+        if (!block) return CallResult::NotApplicable;
+        patches.push_back({entry.x, entry.y, block.get()});
+        blocks.push_back(std::move(block));
+    }
+    if (cancelled()) return CallResult::Cancelled;
+    switch (call(patches.data(), static_cast<int32_t>(patches.size()))) {
+    case 1: return CallResult::Patched;
+    case 0: return CallResult::NotApplicable;
+    default: return CallResult::WriteFailed;
+    }
+}
+
+// A scratch name in the folder holding the old file's bytes: a second name
+// for the target where the disk allows it (nothing here ever writes through
+// such a name: the library replaces a file by renaming a new one over it),
+// else a copy. Empty on failure.
+std::string OldBytesUnder(TargetFolder &folder, const char *stem, const std::string &targetPath,
+                          std::optional<OldFile> &old) {
+    const std::string linked = platform::CreateFreshLink(folder.Path(), stem, ".tmp", targetPath);
+    if (!linked.empty()) {
+        const std::string name = platform::ExtractFileName(linked);
+        folder.AddScratch(name);
+        return name;
+    }
+    if (!old) old = ReadOldFile(targetPath);
+    return old ? WriteCopy(folder, stem, *old) : std::string();
+}
+
+}  // namespace
+
+Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Replacement &replacement,
+                        const std::function<bool()> &cancelled) {
+    replacement.target = input.job.name;
+    replacement.backup = input.job.backupName;
+    const std::string targetPath = folder.Path() + input.job.name;
+    std::optional<OldFile> old;
+    replacement.newPicture = OldBytesUnder(folder, "zelfin-new", targetPath, old);
+    if (replacement.newPicture.empty()) return Failure::WriteFailed;
+    if (!replacement.backup.empty()) {
+        replacement.backupCopy = OldBytesUnder(folder, "zelfin-backup", targetPath, old);
+        if (replacement.backupCopy.empty()) return Failure::WriteFailed;
+    }
+    old.reset();
+
+    const std::string newPath = folder.Path() + replacement.newPicture;
+    const Gra &gra = input.gra;
+    const int32_t flags = input.flush != nullptr ? NVIEWLIB_UNFLUSHED : 0;
+    auto patched = [&] {
+        if (input.flush != nullptr) input.flush->Add(newPath);
+        return Failure::None;
+    };
+    if (input.lossless) {
+        CallResult result = CallResult::NotApplicable;
+        if (gra.NViewLibPatchLossless != nullptr)
+            result = PatchInOneCall(input, newPath, cancelled, [&](const NvPatch *patches, int32_t count) {
+                return gra.NViewLibPatchLossless(newPath.c_str(), patches, count, flags);
+            });
+        switch (result) {
+        case CallResult::Patched: return patched();
+        case CallResult::Cancelled: return Failure::Cancelled;
+        case CallResult::WriteFailed: return Failure::WriteFailed;
+        case CallResult::NotApplicable:
+            if (input.fellBack) input.fellBack();
+            break;
+        }
+    }
+    // Streamed through the library a few rows at a time: the whole picture
+    // is never held, and each row is encoded while still in cache.
+    if (gra.NViewLibPatchReencode != nullptr) {
+        switch (PatchInOneCall(input, newPath, cancelled, [&](const NvPatch *patches, int32_t count) {
+            return gra.NViewLibPatchReencode(newPath.c_str(), patches, count, input.quality, flags);
+        })) {
+        case CallResult::Patched: return patched();
+        case CallResult::Cancelled: return Failure::Cancelled;
+        case CallResult::WriteFailed: return Failure::WriteFailed;
+        case CallResult::NotApplicable: break;
+        }
+    }
+    // Other files (a picture in another format under a JPEG's name) and
+    // libraries without the streamed call: the library's own copy, pasted
+    // on in place and saved as it stands, so the full picture is neither
+    // copied nor written out and read back.
+    NvBitmap *composite = input.gra.LoadRetained(newPath, 1);
+    if (composite == nullptr) return Failure::WriteFailed;
+    // Every entry of the file was recorded on the picture of this width.
+    const uint8_t key = package::ScrambleKey(composite->width);
+
+    for (const PlannedEntry &entry : input.job.entries) {
+        if (cancelled()) return Failure::Cancelled;
+        std::optional<std::vector<uint8_t>> blob = input.dataFile.ReadAt(entry.blobOffset, entry.blobLength);
+        if (!blob) return Failure::WriteFailed;
+        package::ScrambleBlob(blob->data(), blob->size(), key);
+        const platform::BitmapPtr block(input.gra.LoadFromMemory(blob->data(), blob->size()));
+        blob.reset();
+        if (!block) return Failure::WriteFailed;
+        platform::BitBlt(*composite, entry.x, entry.y, block->width, block->height, *block, 0, 0);
+    }
+    if (cancelled()) return Failure::Cancelled;
+    if (!input.gra.SaveAsJpeg(input.quality, newPath)) return Failure::WriteFailed;
+    return Failure::None;
+}
+
+}  // namespace zelfin

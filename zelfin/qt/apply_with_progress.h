@@ -1,0 +1,25 @@
+#pragma once
+#include "zelfin/engine/applier_run.h"
+
+class QWidget;
+
+namespace zelfin {
+
+struct ProgressOptions {
+    // How long the application may take before the progress window shows.
+    int delayMs = 500;
+    // Also told of every file started and written, from the work's thread
+    // (tests watch and pace the run with it). May be null.
+    ApplyObserver *spy = nullptr;
+};
+
+// Runs FinishRun on a thread of its own while the calling (UI) thread keeps
+// its event loop turning; once the work has taken delayMs, the progress
+// window "更新中" shows which file is worked on and lets the user cancel,
+// which rolls everything back. Returns when the work has ended, the window
+// gone. An exception out of the work (a line that is not an integer) is
+// thrown again here, on the calling thread.
+[[nodiscard]] RunOutcome ApplyWithProgress(const Gra &gra, RunState &state, const ApplySettings &settings,
+                                           const ProgressOptions &options = {});
+
+}  // namespace zelfin

@@ -1,0 +1,44 @@
+#include "zelfin/qt/program.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <exception>
+
+#include "zelfin/engine/applier_run.h"
+#include "zelfin/qt/result_window.h"
+
+namespace zelfin {
+
+int RunZelfinProgram(platform::Dialogs &dialogs, Gra &gra, const std::string &programFolder,
+                     const QString &applicationTitle, const ProgressOptions &progress) {
+    try {
+        TForm1 form;
+        // Kept until the program ends: after a failure the data file stays
+        // open, as the run leaves it.
+        RunState state;
+        // Recipients usually put the patch beside or inside their pictures'
+        // folder: the question starts where the program lies.
+        const QString startFolder = QFile::decodeName(QByteArray::fromStdString(programFolder));
+        const FolderPrompt prompt = [&form, &dialogs, startFolder](const std::string &title) {
+            return dialogs.BrowseForFolder(&form, QString::fromStdString(title), startFolder).toStdString();
+        };
+        const PreparedRun prepared = PrepareRun(gra, programFolder, prompt, state);
+        const RunOutcome outcome =
+            prepared.ready ? ApplyWithProgress(gra, state, prepared.settings, progress) : prepared.outcome;
+        if (outcome.kind == RunOutcome::Kind::EndQuietly) return 0;
+        form.ShowOutcome(outcome.Report());
+        form.show();
+        return QApplication::exec();
+    } catch (const std::exception &e) {
+        // A failure out of the run: the report, then the program ends without
+        // its window.
+        platform::ShowExceptionReport(dialogs, nullptr, QString::fromUtf8(e.what()), applicationTitle);
+        return 0;
+    } catch (...) {
+        platform::ShowExceptionReport(dialogs, nullptr, QStringLiteral("?"), applicationTitle);
+        return 0;
+    }
+}
+
+}  // namespace zelfin

@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+#include <string>
+
+#include "zelfin/qt/apply_with_progress.h"
+#include "imagelib/gra.h"
+#include "platform/ui/dialogs.h"
+
+namespace zelfin {
+
+// The window program: the result window is built (hidden, the prompt's
+// owner), the run prepared through the prompt and verified, the entries
+// applied off the UI thread behind the progress window, and the outcome
+// shown until OK. All inside the top-level handler for platform failures,
+// whose report ends the program without the result window. Needs a
+// QApplication. Returns the exit code.
+int RunZelfinProgram(platform::Dialogs &dialogs, Gra &gra, const std::string &programFolder,
+                     const QString &applicationTitle, const ProgressOptions &progress = {});
+
+}  // namespace zelfin

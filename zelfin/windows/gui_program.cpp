@@ -1,0 +1,91 @@
+#include "zelfin/windows/gui_program.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/path.h"
+#include "platform/win32/wide_path.h"
+#include "zelfin/engine/applier_run.h"
+#include "zelfin/engine/failure.h"
+#include "zelfin/windows/result_window.h"
+
+namespace zelfin::win32 {
+
+namespace {
+
+std::wstring Wide(const std::string &utf8) { return platform::win32::WidePath(utf8); }
+
+// SHBrowseForFolderW owned by the hidden result window, file-system folders
+// only; the path as UTF-8 with '/' separators, empty when none was chosen.
+std::string PromptForFolder(HWND owner, const std::string &titleUtf8) {
+    const std::wstring title = Wide(titleUtf8);
+    wchar_t displayName[MAX_PATH] = {};
+    BROWSEINFOW info{};
+    info.hwndOwner = owner;
+    info.pszDisplayName = displayName;
+    info.lpszTitle = title.c_str();
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    if (!chosen) return {};
+    wchar_t path[MAX_PATH] = {};
+    const bool havePath = SHGetPathFromIDListW(chosen, path);
+    CoTaskMemFree(chosen);
+    if (!havePath) return {};
+    std::string utf8 = platform::win32::Utf8Path(path);
+    std::replace(utf8.begin(), utf8.end(), '\\', '/');
+    return utf8;
+}
+
+std::wstring ExecutablePathWide() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return {};
+        if (n < buffer.size()) return buffer.substr(0, n);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+void ShowExceptionReport(const std::string &messageUtf8) {
+    const std::wstring text = Wide(messageUtf8 + ".");
+    const std::wstring title = ApplicationTitle(ExecutablePathWide());
+    MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
+}
+
+}  // namespace
+
+std::wstring ApplicationTitle(const std::wstring &executablePath) {
+    const size_t slash = executablePath.find_last_of(L"\\/:");
+    std::wstring name = slash == std::wstring::npos ? executablePath : executablePath.substr(slash + 1);
+    const size_t dot = name.find(L'.');
+    if (dot != std::wstring::npos) name.resize(dot);
+    if (name.size() > 1) CharLowerBuffW(name.data() + 1, static_cast<DWORD>(name.size() - 1));
+    return name;
+}
+
+int RunWindowProgram(HINSTANCE instance, Gra &gra, const std::string &programFolder) {
+    // The folder prompt is a shell object: it needs COM on this thread.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    try {
+        ResultWindow window(instance);
+        // Kept until the program ends: after a failure the data file stays
+        // open, as the run leaves it.
+        RunState state;
+        const FolderPrompt prompt = [&window](const std::string &title) {
+            return PromptForFolder(window.Handle(), title);
+        };
+        const PreparedRun prepared = PrepareRun(gra, programFolder, prompt, state);
+        const RunOutcome outcome = prepared.ready ? FinishRun(gra, state, prepared.settings) : prepared.outcome;
+        if (outcome.kind == RunOutcome::Kind::EndQuietly) return 0;
+        window.ShowOutcome(outcome.Report());
+        return window.RunUntilClosed();
+    } catch (const std::exception &e) {
+        ShowExceptionReport(e.what());
+        return 0;
+    } catch (...) {
+        ShowExceptionReport("?");
+        return 0;
+    }
+}
+
+}  // namespace zelfin::win32

@@ -1,0 +1,270 @@
+#include "zelforge/batch/batch_run.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <unistd.h>
+
+#include "zelforge/core/authoring_log.h"
+#include "zelforge/core/authoring_vars.h"
+#include "zelforge/batch/batch_pairs.h"
+#include "zelforge/batch/batch_report.h"
+#include "zelforge/core/begin_marking.h"
+#include "zelforge/core/finish_package.h"
+#include "imagelib/gra.h"
+#include "zelforge/batch/ordered_parallel.h"
+#include "package/content_sums.h"
+#include "package/package_files.h"
+#include "zelforge/batch/pair_comparison.h"
+#include "platform/file.h"
+#include "platform/int_text.h"
+#include "platform/path.h"
+#include "zelforge/core/record_entry.h"
+#include "zelforge/core/settings_check.h"
+#include "zelforge/core/start_package.h"
+#include "zelforge/core/texts.h"
+
+namespace zelforge {
+
+namespace {
+
+// The window's log has no place here: the table says what was recorded.
+class NoLog : public AuthoringLog {
+public:
+    void AddLogLine(const std::string &) override {}
+};
+
+bool Exists(const std::string &path) {
+    platform::File file = platform::File::OpenRead(path);
+    return file.IsOpen();
+}
+
+// What a failed run must take away again: only what it wrote itself (the
+// data file once created, the lists once finishing began), and the copies
+// only when they were not there before.
+class PackageCleanup {
+public:
+    explicit PackageCleanup(AuthoringVars &vars) : vars_(vars) {}
+
+    void NoteStart() {
+        distributionWasThere_ = Exists(vars_.DistributionPath);
+        libraryWasThere_ = Exists(vars_.PackageFolder + package::kImageLibraryName);
+        dataFileMade_ = vars_.DataFile != nullptr;
+    }
+    void NoteFinishing() { finishing_ = true; }
+
+    void RemoveAll() {
+        if (vars_.DataFile)
+            CancelPackage(vars_);
+        else if (dataFileMade_)
+            platform::DeleteFile(vars_.PackageFolder + package::kDataFileName);
+        if (!finishing_) return;
+        platform::DeleteFile(vars_.PackageFolder + package::kControlListName);
+        platform::DeleteFile(vars_.PackageFolder + package::kContentListName);
+        if (!distributionWasThere_) platform::DeleteFile(vars_.DistributionPath);
+        if (!libraryWasThere_) platform::DeleteFile(vars_.PackageFolder + package::kImageLibraryName);
+    }
+
+private:
+    AuthoringVars &vars_;
+    bool dataFileMade_ = false;
+    bool finishing_ = false;
+    bool distributionWasThere_ = true;
+    bool libraryWasThere_ = true;
+};
+
+std::string CurrentFolder() {
+    std::string buffer(4096, '\0');
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
+    return buffer.c_str();
+}
+
+class BatchRecorder {
+public:
+    BatchRecorder(const CheckedSettings &settings, const BatchOptions &options, const RecordSettings &record,
+                  const Gra &gra, const std::string &currentFolder, BatchProgress &progress)
+        : settings_(settings), options_(options), record_(record), gra_(gra), currentFolder_(currentFolder),
+          progress_(progress), cleanup_(vars_) {}
+
+    // False when the run must stop (the reason has been said).
+    bool Take(const PicturePair &pair, ComparedPair &compared, BatchRow &row) {
+        switch (compared.verdict) {
+        case PairVerdict::Compared: break;
+        case PairVerdict::OldUnreadable:
+            progress_.Say(pair.name + " を読めません", "cannot read the old picture " + pair.oldPath + ", skipped");
+            return true;
+        case PairVerdict::NewUnreadable:
+            progress_.Say(pair.newPath + " を読めません", "cannot read the new picture " + pair.newPath + ", skipped");
+            return true;
+        case PairVerdict::SizesDiffer:
+            progress_.Say(pair.name + ": " + texts::kSizeDiffers,
+                          "the pictures of " + pair.name + " differ in width or height, skipped");
+            return true;
+        case PairVerdict::Failed:
+            progress_.Say(pair.name + " を比較できません", "out of memory comparing " + pair.name);
+            return false;
+        }
+        row.pictureArea = int64_t{compared.width} * compared.height;
+        if (compared.rectangles.empty()) return true;
+
+        const MarkingStart noted = NoteOldFile(pair.oldPath, vars_);
+        if (noted != MarkingStart::Started) {
+            progress_.Say(MarkingRefusalText(noted, pair.name), "cannot record " + pair.name + ", skipped");
+            return true;
+        }
+        if (!vars_.DataFile && !Start()) return false;
+        const int32_t before = vars_.DataOffset;
+        for (const ChangeRect &rect : compared.rectangles) {
+            vars_.AuthoringState = AuthoringMode::Marking;
+            vars_.X1 = rect.x;
+            vars_.Y1 = rect.y;
+            vars_.X2 = rect.x + rect.width;
+            vars_.Y2 = rect.y + rect.height;
+            const RecordResult result = RecordRectangle(vars_, compared.width, compared.height,
+                                                        *compared.newPicture, record_, gra_, log_);
+            if (result.verdict != RecordVerdict::Recorded) {
+                const std::string text = result.verdict == RecordVerdict::WorkingFileNotWritten
+                                             ? texts::kFilePrefix + result.workingFile + " を作成できません"
+                                             : RecordFailureText(result, vars_);
+                progress_.Say(text, "recording a rectangle of " + pair.name + " failed");
+                return false;
+            }
+            ++row.rectangles;
+            row.area += rect.Area();
+        }
+        row.bytes = vars_.DataOffset - before;
+        compared.newPicture.reset();
+        return true;
+    }
+
+    [[nodiscard]] bool Started() const { return vars_.DataFile != nullptr; }
+
+    // Finishing as the window does it. False, with the reason said, when it failed.
+    bool Finish(const std::string &toolFolder) {
+        cleanup_.NoteFinishing();
+        try {
+            const auto failed = FinishPackage(vars_, toolFolder);
+            if (failed && failed->empty()) return true;
+            if (failed) progress_.Say(CopyFailureText(*failed), "copying into the package failed");
+        } catch (const std::exception &e) {
+            progress_.Say(std::string(e.what()) + ".", "writing the package failed");
+        }
+        return false;
+    }
+
+    void RemoveAll() { cleanup_.RemoveAll(); }
+
+private:
+    bool Start() {
+        const StartResult started = StartPackage(settings_, vars_, log_, currentFolder_);
+        cleanup_.NoteStart();
+        if (started != StartResult::Started) {
+            progress_.Say(vars_.PackageFolder + package::kDataFileName + texts::kCannotCreateSuffix,
+                          "cannot create the data file in " + vars_.PackageFolder);
+            return false;
+        }
+        if (options_.lossless) vars_.ControlList.Put(package::kPatchModeLine, package::kLosslessPatchLine);
+        return true;
+    }
+
+    const CheckedSettings &settings_;
+    const BatchOptions &options_;
+    const RecordSettings &record_;
+    const Gra &gra_;
+    const std::string &currentFolder_;
+    BatchProgress &progress_;
+    AuthoringVars vars_;
+    NoLog log_;
+    PackageCleanup cleanup_;
+};
+
+}  // namespace
+
+BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::string &toolFolder,
+                   const std::string &currentFolder, int workers, const BatchIo &io) {
+    SettingsInput input;
+    input.distributionFile = options.distributionFile;
+    input.quality = options.quality;
+    input.quality2 = options.blockJpeg.value_or(std::to_string(texts::kDefaultPackageQuality));
+    input.prompt = options.title;
+    input.backup = options.backup;
+    input.jpegSave = options.blockJpeg.has_value();
+    const SettingsCheck check = CheckSettings(input);
+    if (check.verdict != SettingsVerdict::Accepted) {
+        std::fprintf(io.err, "%s\n%s", SettingsMessage(check.verdict).text, BatchUsage());
+        return BatchExit::Usage;
+    }
+    RecordSettings record;
+    if (options.blockJpeg) record.jpegQuality = platform::StrToInt(*options.blockJpeg);
+
+    BatchProgress progress(io.err, io.progressOnTerminal, 0);
+    for (const std::string &folder : {options.oldFolder, options.newFolder})
+        if (!platform::IsDirectory(folder)) {
+            progress.Say("ﾌｫﾙﾀﾞがありません: " + folder, "no such folder: " + folder);
+            return BatchExit::Failed;
+        }
+    const FolderPairing pairing = PairFolders(options.oldFolder, options.newFolder);
+    for (const std::string &name : pairing.newAlone)
+        progress.Say(name + " に対応する元のJPEGがありません", "no old picture for " + name + ", skipped");
+
+    BatchProgress counter(io.err, io.progressOnTerminal, static_cast<int>(pairing.pairs.size()));
+    BatchRecorder recorder(check.settings, options, record, gra, currentFolder, counter);
+    std::vector<BatchRow> rows;
+    bool failed = false;
+    RunInOrder<ComparedPair>(
+        pairing.pairs.size(), workers, [&](size_t i) { return ComparePair(gra, pairing.pairs[i]); },
+        [&](size_t i, ComparedPair &compared) {
+            const PicturePair &pair = pairing.pairs[i];
+            if (io.cancel != nullptr && io.cancel->load()) {
+                counter.Say("中断しました", "interrupted");
+                failed = true;
+                return false;
+            }
+            BatchRow row;
+            row.name = pair.name;
+            bool taken = false;
+            // Nothing may unwind past the workers: stop them and clean up instead.
+            try {
+                taken = recorder.Take(pair, compared, row);
+            } catch (const std::exception &e) {
+                counter.Say(std::string(e.what()) + ".", "recording " + pair.name + " failed");
+            }
+            if (!taken) {
+                failed = true;
+                return false;
+            }
+            if (compared.verdict == PairVerdict::Compared) rows.push_back(row);
+            counter.Done(static_cast<int>(i + 1), pair.name);
+            return true;
+        });
+    counter.Finish();
+
+    if (!failed && !recorder.Started()) {
+        PrintBatchTable(io.out, rows);
+        counter.Say("変更はありません。ﾊﾟｯｹｰｼﾞは作成していません", "nothing changed; no package written");
+        return BatchExit::NothingChanged;
+    }
+    if (!failed && (io.cancel == nullptr || !io.cancel->load()) && recorder.Finish(toolFolder)) {
+        PrintBatchTable(io.out, rows);
+        return BatchExit::PackageMade;
+    }
+    recorder.RemoveAll();
+    return BatchExit::Failed;
+}
+
+int RunBatchCommand(const std::vector<std::string> &args, Gra &gra, const std::string &toolFolder,
+                    const BatchIo &io) {
+    const std::optional<BatchOptions> options = ParseBatchOptions(args);
+    if (!options) {
+        std::fputs(BatchUsage(), io.err);
+        return static_cast<int>(BatchExit::Usage);
+    }
+    if (!gra.LoadFrom(toolFolder)) {
+        std::fprintf(io.err, "%s / cannot load %sNVIEWLIB.DLL\n", texts::kLibraryMissing, toolFolder.c_str());
+        return static_cast<int>(BatchExit::Failed);
+    }
+    const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return static_cast<int>(RunBatch(*options, gra, toolFolder, CurrentFolder(), workers, io));
+}
+
+}  // namespace zelforge

@@ -1,0 +1,37 @@
+#include "zelforge/batch/pair_comparison.h"
+
+#include "zelforge/detection/change_detection.h"
+#include "imagelib/gra.h"
+
+namespace zelforge {
+
+ComparedPair ComparePair(const Gra &gra, const PicturePair &pair) noexcept {
+    ComparedPair result;
+    try {
+        platform::BitmapPtr oldPicture(gra.DecodePicture(pair.oldPath));
+        if (!oldPicture) {
+            result.verdict = PairVerdict::OldUnreadable;
+            return result;
+        }
+        platform::BitmapPtr newPicture(gra.DecodePicture(pair.newPath));
+        if (!newPicture) {
+            result.verdict = PairVerdict::NewUnreadable;
+            return result;
+        }
+        result.width = oldPicture->width;
+        result.height = oldPicture->height;
+        if (newPicture->width != oldPicture->width || newPicture->height != oldPicture->height) {
+            result.verdict = PairVerdict::SizesDiffer;
+            return result;
+        }
+        result.rectangles = DetectChangesOfFile(gra, *oldPicture, *newPicture, pair.newPath);
+        if (!result.rectangles.empty()) result.newPicture = std::move(newPicture);
+    } catch (...) {
+        // Only allocations throw here.
+        result = ComparedPair();
+        result.verdict = PairVerdict::Failed;
+    }
+    return result;
+}
+
+}  // namespace zelforge

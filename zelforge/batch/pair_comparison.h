@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "zelforge/batch/batch_pairs.h"
+#include "zelforge/detection/change_rect.h"
+#include "platform/bitmap.h"
+
+class Gra;
+
+namespace zelforge {
+
+enum class PairVerdict {
+    Compared,
+    OldUnreadable,  // the image library does not decode the old file
+    NewUnreadable,  // nor the new one
+    SizesDiffer,    // the pictures' widths or heights differ
+    Failed,         // memory ran out on the way
+};
+
+struct ComparedPair {
+    PairVerdict verdict = PairVerdict::Compared;
+    int32_t width = 0;
+    int32_t height = 0;
+    // The corrected picture, kept only when there are rectangles to cut.
+    platform::BitmapPtr newPicture;
+    std::vector<ChangeRect> rectangles;
+};
+
+// Decodes both pictures through the image library (the lock-free decode) and
+// finds the changed rectangles. Never throws; safe on several threads.
+[[nodiscard]] ComparedPair ComparePair(const Gra &gra, const PicturePair &pair) noexcept;
+
+}  // namespace zelforge

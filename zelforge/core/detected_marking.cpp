@@ -1,0 +1,78 @@
+#include "zelforge/core/detected_marking.h"
+
+#include <cstring>
+
+#include "zelforge/detection/change_detection.h"
+#include "zelforge/core/corner_marking.h"
+#include "imagelib/gra.h"
+
+namespace zelforge {
+
+namespace {
+
+platform::BitmapPtr Copy(const NvBitmap &picture) {
+    platform::BitmapPtr copy(platform::AllocBitmap(picture.width, picture.height));
+    if (copy)
+        std::memcpy(copy->pixels, picture.pixels,
+                    sizeof(uint32_t) * static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+    return copy;
+}
+
+// The two presses of marking by hand.
+bool MarkCorners(const ChangeRect &rect, platform::PictureHolder &image1, const platform::PictureHolder &image2,
+                 AuthoringVars &vars) {
+    (void)MarkingPress(vars, image1, image2, PressedButton::Left, rect.x, rect.y);
+    return MarkingPress(vars, image1, image2, PressedButton::Right, rect.x + rect.width, rect.y + rect.height)
+        .value_or(false);
+}
+
+}  // namespace
+
+DetectionStart DetectedMarking::Start(const Gra &gra, const std::string &oldPath, const std::string &droppedPath,
+                                      platform::PictureHolder &image1, platform::PictureHolder &image2,
+                                      AuthoringVars &vars, bool &okEnabled) {
+    okEnabled = false;
+    const NvBitmap *update = image2.Picture();
+    if (vars.AuthoringState != AuthoringMode::Marking || update == nullptr) return DetectionStart::NotMarking;
+    Clear();
+    platform::BitmapPtr old(gra.DecodePicture(oldPath));
+    if (!old || old->width != update->width || old->height != update->height) return DetectionStart::OldUnreadable;
+    found_ = droppedPath.empty() ? DetectChanges(*old, *update, NewPictureKind::Jpeg, nullptr)
+                                 : DetectChangesOfFile(gra, *old, *update, droppedPath);
+    if (found_.empty()) return DetectionStart::NoChange;
+    clean_ = Copy(*update);
+    if (!clean_) {
+        found_.clear();
+        return DetectionStart::OldUnreadable;
+    }
+    waiting_.assign(found_.begin(), found_.end());
+    okEnabled = MarkCorners(waiting_.front(), image1, image2, vars);
+    return DetectionStart::Marked;
+}
+
+std::optional<bool> DetectedMarking::MarkNext(platform::PictureHolder &image1, platform::PictureHolder &image2,
+                                              AuthoringVars &vars) {
+    if (!waiting_.empty()) waiting_.pop_front();
+    if (waiting_.empty() || !clean_) return std::nullopt;
+    platform::BitmapPtr shown = Copy(*clean_), kept = Copy(*clean_);
+    if (!shown || !kept) return std::nullopt;
+    image1.SetPicture(std::move(shown));
+    image2.SetPicture(std::move(kept));
+    vars.AuthoringState = AuthoringMode::Marking;
+    vars.X1 = -1;
+    vars.X2 = -1;
+    return MarkCorners(waiting_.front(), image1, image2, vars);
+}
+
+void DetectedMarking::Clear() {
+    found_.clear();
+    waiting_.clear();
+    clean_.reset();
+}
+
+std::string DetectedRectangleLogLine(int number, const ChangeRect &rect) {
+    return "差分" + std::to_string(number) + ": " + std::to_string(rect.width) + "x" + std::to_string(rect.height) +
+           " (" + std::to_string(rect.x) + "," + std::to_string(rect.y) + ")";
+}
+
+}  // namespace zelforge

@@ -1,0 +1,86 @@
+#include "zelforge/core/finish_package.h"
+
+#include "package/content_sums.h"
+#include "package/package_files.h"
+#include "platform/errors.h"
+#include "platform/file.h"
+#include "platform/path.h"
+#include "zelforge/core/texts.h"
+
+namespace zelforge {
+
+namespace {
+
+// The package's own members must survive whatever name the author gave the
+// distribution file.
+bool NamesAMember(const std::string &fileName) {
+    for (const char *member : {package::kControlListName, package::kDataFileName, package::kImageLibraryName})
+        if (fileName == member) return true;
+    return false;
+}
+
+bool EndsWithExe(const std::string &name) {
+    if (name.size() < 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char &c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return tail == ".exe";
+}
+
+}  // namespace
+
+ApplierSource ApplierSourceFor(const std::string &distributionName, const std::string &toolFolder) {
+    if (!EndsWithExe(distributionName)) return {toolFolder, false};
+    const std::string windows = toolFolder + "windows/";
+    const bool present = platform::IsRegularFile(windows + package::kApplierTemplateName) &&
+                         platform::IsRegularFile(windows + package::kImageLibraryName);
+    return present ? ApplierSource{windows, false} : ApplierSource{toolFolder, true};
+}
+
+std::optional<std::vector<FailedCopy>> FinishPackage(AuthoringVars &vars, const std::string &toolFolder) {
+    if (!vars.DataFile) return std::nullopt;
+    vars.ControlList.SaveToFile(vars.PackageFolder + package::kControlListName);
+    const std::string sums = package::FormatContentList(vars.ContentSums);
+    const std::string sumPath = vars.PackageFolder + package::kContentListName;
+    if (!platform::WriteWholeFile(sumPath, sums.data(), sums.size())) throw platform::FileCreateError(sumPath);
+    vars.DataFile->Close();
+    vars.DataFile.reset();
+
+    std::vector<FailedCopy> failed;
+    const std::string source =
+        ApplierSourceFor(platform::ExtractFileName(vars.DistributionPath), toolFolder).folder;
+    const FailedCopy applier{source + package::kApplierTemplateName, vars.DistributionPath};
+    if (NamesAMember(platform::ExtractFileName(applier.to)) || !platform::CopyFileOverwrite(applier.from, applier.to))
+        failed.push_back(applier);
+    const FailedCopy library{source + package::kImageLibraryName,
+                             vars.PackageFolder + package::kImageLibraryName};
+    if (!platform::CopyFileOverwrite(library.from, library.to)) failed.push_back(library);
+    vars.PackageFinished = true;
+    return failed;
+}
+
+std::string CompletionText(const std::string &distributionName, bool windowsMissing) {
+    std::string text = texts::kListBullet + distributionName;
+    // The content list travels with the other members: without it the
+    // recipient's applier can check sizes only.
+    for (const char *member : {package::kDataFileName, package::kControlListName, package::kContentListName,
+                               package::kImageLibraryName})
+        text += std::string("\n") + texts::kListBullet + member;
+    text += std::string("\n") + texts::kCompletionLastLine;
+    if (windowsMissing) text += std::string("\n\n") + texts::kNoWindowsApplier;
+    return text;
+}
+
+std::string CopyFailureText(const std::vector<FailedCopy> &failed) {
+    std::string text = texts::kCopyFailedHead;
+    for (const FailedCopy &copy : failed) text += "\n" + copy.from + " → " + copy.to;
+    return text + "\n" + texts::kCopyFailedTail;
+}
+
+void CancelPackage(AuthoringVars &vars) {
+    if (!vars.DataFile) return;
+    vars.DataFile->Close();
+    vars.DataFile.reset();
+    platform::DeleteFile(vars.PackageFolder + package::kDataFileName);
+}
+
+}  // namespace zelforge
