@@ -42,20 +42,6 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string> &ar
     return options;
 }
 
-const char *BatchUsage() {
-    return "使い方 / Usage:\n"
-           "  zelforge --auto OLD_DIR NEW_DIR DIST_FILE [--quality N] [--block-jpeg N] [--no-backup]\n"
-           "           [--title TEXT] [--lossless]\n"
-           "Pairs every *.jpg of OLD_DIR with the picture of the same name (or the same base name\n"
-           "and .png .bmp .gif .jpg .jpeg) in NEW_DIR, finds the changed rectangles and makes the\n"
-           "package DIST_FILE with zelfin.dat, zelfin.ini, zelfin.sum and NVIEWLIB.DLL beside it.\n"
-           "  --quality N      JPEG quality the applier saves with (1-100, default 94)\n"
-           "  --block-jpeg N   store rectangles as JPEG of quality N instead of BMP\n"
-           "  --no-backup      the applier keeps no backups\n"
-           "  --title TEXT     the applier's folder prompt\n"
-           "  --lossless       ask the applier for the lossless patch\n"
-           "Exit status: 0 package made, 1 nothing changed (no package), 2 failure (nothing left\n"
-           "half-written), 64 usage error.\n";
-}
+const char *BatchUsage() { return texts::kBatchUsage; }
 
 }  // namespace zelforge

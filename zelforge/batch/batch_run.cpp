@@ -91,23 +91,24 @@ public:
         switch (compared.verdict) {
         case PairVerdict::Compared: break;
         case PairVerdict::OldUnreadable:
-            progress_.Say(pair.name + " を読めません", "cannot read the old picture " + pair.oldPath + ", skipped");
+            progress_.Say(pair.name + texts::kCannotReadPictureSuffix, "cannot read the old picture " + pair.oldPath + ", skipped");
             return true;
         case PairVerdict::NewUnreadable:
-            progress_.Say(pair.newPath + " を読めません", "cannot read the new picture " + pair.newPath + ", skipped");
+            progress_.Say(pair.newPath + texts::kCannotReadPictureSuffix, "cannot read the new picture " + pair.newPath + ", skipped");
             return true;
         case PairVerdict::SizesDiffer:
             progress_.Say(pair.name + ": " + texts::kSizeDiffers,
                           "the pictures of " + pair.name + " differ in width or height, skipped");
             return true;
         case PairVerdict::Failed:
-            progress_.Say(pair.name + " を比較できません", "out of memory comparing " + pair.name);
+            progress_.Say(pair.name + texts::kCannotCompareSuffix, "out of memory comparing " + pair.name);
             return false;
         }
         row.pictureArea = int64_t{compared.width} * compared.height;
         if (compared.rectangles.empty()) return true;
 
-        const MarkingStart noted = NoteOldFile(pair.oldPath, vars_);
+        OldFileNote oldFile;
+        const MarkingStart noted = ReadOldFile(pair.oldPath, oldFile);
         if (noted != MarkingStart::Started) {
             progress_.Say(MarkingRefusalText(noted, pair.name), "cannot record " + pair.name + ", skipped");
             return true;
@@ -115,16 +116,11 @@ public:
         if (!vars_.DataFile && !Start()) return false;
         const int32_t before = vars_.DataOffset;
         for (const ChangeRect &rect : compared.rectangles) {
-            vars_.AuthoringState = AuthoringMode::Marking;
-            vars_.X1 = rect.x;
-            vars_.Y1 = rect.y;
-            vars_.X2 = rect.x + rect.width;
-            vars_.Y2 = rect.y + rect.height;
-            const RecordResult result = RecordRectangle(vars_, compared.width, compared.height,
-                                                        *compared.newPicture, record_, gra_, log_);
+            const RecordRequest request{oldFile, compared.width, compared.height, rect, record_};
+            const RecordResult result = RecordRectangle(vars_, request, *compared.newPicture, gra_, log_);
             if (result.verdict != RecordVerdict::Recorded) {
                 const std::string text = result.verdict == RecordVerdict::WorkingFileNotWritten
-                                             ? texts::kFilePrefix + result.workingFile + " を作成できません"
+                                             ? texts::kFilePrefix + result.workingFile + texts::kCannotCreateFileSuffix
                                              : RecordFailureText(result, vars_);
                 progress_.Say(text, "recording a rectangle of " + pair.name + " failed");
                 return false;
@@ -200,12 +196,12 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
     BatchProgress progress(io.err, io.progressOnTerminal, 0);
     for (const std::string &folder : {options.oldFolder, options.newFolder})
         if (!platform::IsDirectory(folder)) {
-            progress.Say("ﾌｫﾙﾀﾞがありません: " + folder, "no such folder: " + folder);
+            progress.Say(texts::kNoSuchFolderPrefix + folder, "no such folder: " + folder);
             return BatchExit::Failed;
         }
     const FolderPairing pairing = PairFolders(options.oldFolder, options.newFolder);
     for (const std::string &name : pairing.newAlone)
-        progress.Say(name + " に対応する元のJPEGがありません", "no old picture for " + name + ", skipped");
+        progress.Say(name + texts::kNoOldPictureSuffix, "no old picture for " + name + ", skipped");
 
     BatchProgress counter(io.err, io.progressOnTerminal, static_cast<int>(pairing.pairs.size()));
     BatchRecorder recorder(check.settings, options, record, gra, currentFolder, counter);
@@ -216,7 +212,7 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
         [&](size_t i, ComparedPair &compared) {
             const PicturePair &pair = pairing.pairs[i];
             if (io.cancel != nullptr && io.cancel->load()) {
-                counter.Say("中断しました", "interrupted");
+                counter.Say(texts::kInterrupted, "interrupted");
                 failed = true;
                 return false;
             }
@@ -241,7 +237,7 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
 
     if (!failed && !recorder.Started()) {
         PrintBatchTable(io.out, rows);
-        counter.Say("変更はありません。ﾊﾟｯｹｰｼﾞは作成していません", "nothing changed; no package written");
+        counter.Say(texts::kNothingChanged, "nothing changed; no package written");
         return BatchExit::NothingChanged;
     }
     if (!failed && (io.cancel == nullptr || !io.cancel->load()) && recorder.Finish(toolFolder)) {

@@ -13,7 +13,7 @@
 
 namespace zelforge {
 
-MarkingStart NoteOldFile(const std::string &path, AuthoringVars &vars) {
+MarkingStart ReadOldFile(const std::string &path, OldFileNote &note) {
     // The name line travels to another system as code page 932 bytes; a name
     // that does not survive that, or that the applier would refuse to join to
     // its target folder, must not be recorded at all.
@@ -31,9 +31,7 @@ MarkingStart NoteOldFile(const std::string &path, AuthoringVars &vars) {
     std::optional<std::string> hash = package::Sha256OfFile(path);
     if (!hash) return MarkingStart::OldFileUnreadable;
 
-    vars.OldFileName = *name;
-    vars.OldFileSize = static_cast<int32_t>(size);
-    vars.OldFileHash = std::move(*hash);
+    note = {*name, static_cast<int32_t>(size), std::move(*hash)};
     return MarkingStart::Started;
 }
 
@@ -42,7 +40,11 @@ MarkingStart BeginMarking(platform::PictureHolder &image1, const platform::Pictu
     if (image1.Width() != image2.Width() || image1.Height() != image2.Height())
         return MarkingStart::SizeDiffers;
 
-    if (const MarkingStart noted = NoteOldFile(selectedPath, vars); noted != MarkingStart::Started) return noted;
+    OldFileNote note;
+    if (const MarkingStart noted = ReadOldFile(selectedPath, note); noted != MarkingStart::Started) return noted;
+    vars.OldFileName = std::move(note.name);
+    vars.OldFileSize = note.size;
+    vars.OldFileHash = std::move(note.hash);
 
     const NvBitmap *update = image2.Picture();
     NvBitmap *shown = image1.Canvas();

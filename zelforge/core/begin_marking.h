@@ -2,6 +2,7 @@
 #include <string>
 
 #include "zelforge/core/authoring_vars.h"
+#include "zelforge/core/record_request.h"
 #include "platform/picture_holder.h"
 
 namespace zelforge {
@@ -23,11 +24,9 @@ enum class MarkingStart {
                                         const std::string &selectedPath, AuthoringVars &vars);
 
 // The old file's part of BeginMarking, shared with the batch command: on
-// Started, OldFileName, OldFileSize and OldFileHash describe the file at
-// path; on a
-// refusal (NameNotRecordable, OldFileUnreadable, OldFileTooLarge) nothing
-// has changed.
-[[nodiscard]] MarkingStart NoteOldFile(const std::string &path, AuthoringVars &vars);
+// Started, note describes the file at path; on a refusal
+// (NameNotRecordable, OldFileUnreadable, OldFileTooLarge) note is unchanged.
+[[nodiscard]] MarkingStart ReadOldFile(const std::string &path, OldFileNote &note);
 
 // The message box text for a refusal; displayName is the old file's name as
 // the author sees it. Every refusal uses the caption "ｴﾗｰ" and flags 16.

@@ -5,6 +5,7 @@
 #include "zelforge/detection/change_detection.h"
 #include "zelforge/core/corner_marking.h"
 #include "imagelib/gra.h"
+#include "zelforge/core/texts.h"
 
 namespace zelforge {
 
@@ -71,7 +72,7 @@ void DetectedMarking::Clear() {
 }
 
 std::string DetectedRectangleLogLine(int number, const ChangeRect &rect) {
-    return "差分" + std::to_string(number) + ": " + std::to_string(rect.width) + "x" + std::to_string(rect.height) +
+    return texts::kDetectedLogPrefix + std::to_string(number) + ": " + std::to_string(rect.width) + "x" + std::to_string(rect.height) +
            " (" + std::to_string(rect.x) + "," + std::to_string(rect.y) + ")";
 }
 

@@ -21,13 +21,12 @@ namespace {
 // What a picture made for drawing shows before the copy fills it.
 constexpr uint32_t kBlankPixel = 0x00FFFFFF;
 
-bool ReadyToRecord(const AuthoringVars &vars, int32_t oldWidth, int32_t oldHeight, const NvBitmap &clean) {
-    if (vars.AuthoringState != AuthoringMode::Marking || !vars.DataFile || !CornersMakeRectangle(vars))
-        return false;
-    // The corners come from presses on the picture, so this holds; a
-    // rectangle reaching outside the old picture would be patched wrongly.
-    return vars.X1 >= 0 && vars.Y1 >= 0 && vars.X2 <= oldWidth && vars.Y2 <= oldHeight &&
-           clean.width == oldWidth && clean.height == oldHeight;
+bool ReadyToRecord(const AuthoringVars &openPackage, const RecordRequest &request, const NvBitmap &clean) {
+    const ChangeRect &r = request.rectangle;
+    // A rectangle reaching outside the old picture would be patched wrongly.
+    return openPackage.DataFile && r.width > 0 && r.height > 0 && r.x >= 0 && r.y >= 0 &&
+           r.width <= request.oldWidth - r.x && r.height <= request.oldHeight - r.y &&
+           clean.width == request.oldWidth && clean.height == request.oldHeight;
 }
 
 // The rectangle's pixels, taken from the clean update image: the shown
@@ -47,32 +46,37 @@ RecordResult Fail(RecordVerdict verdict, const WorkingFile &work) { return {verd
 RecordResult RecordEntry(AuthoringVars &vars, platform::PictureHolder &image1, platform::PictureHolder &image2,
                          const RecordSettings &settings, const Gra &gra, AuthoringLog &log) {
     const NvBitmap *clean = image2.Picture();
-    if (clean == nullptr) return {};
+    if (clean == nullptr || vars.AuthoringState != AuthoringMode::Marking || !CornersMakeRectangle(vars)) return {};
+    const RecordRequest request{{vars.OldFileName, vars.OldFileSize, vars.OldFileHash},
+                                image1.Width(),
+                                image1.Height(),
+                                {vars.X1, vars.Y1, vars.X2 - vars.X1, vars.Y2 - vars.Y1},
+                                settings};
     platform::BitmapPtr recorded;
-    RecordResult result =
-        RecordRectangle(vars, image1.Width(), image1.Height(), *clean, settings, gra, log, &recorded);
+    RecordResult result = RecordRectangle(vars, request, *clean, gra, log, &recorded);
     if (result.verdict == RecordVerdict::Recorded) {
+        vars.RecordedWidth = request.rectangle.width;
+        vars.RecordedHeight = request.rectangle.height;
+        vars.AuthoringState = AuthoringMode::Selecting;
         image1.Clear();
         image2.SetPicture(std::move(recorded));
     }
     return result;
 }
 
-RecordResult RecordRectangle(AuthoringVars &vars, int32_t oldWidth, int32_t oldHeight, const NvBitmap &clean,
-                             const RecordSettings &settings, const Gra &gra, AuthoringLog &log,
-                             platform::BitmapPtr *recorded) {
-    if (!ReadyToRecord(vars, oldWidth, oldHeight, clean)) return {};
-    const int32_t w = vars.X2 - vars.X1;
-    const int32_t h = vars.Y2 - vars.Y1;
-    platform::BitmapPtr picture = CutRectangle(clean, vars.X1, vars.Y1, w, h);
+RecordResult RecordRectangle(AuthoringVars &openPackage, const RecordRequest &request, const NvBitmap &clean,
+                             const Gra &gra, AuthoringLog &log, platform::BitmapPtr *recorded) {
+    if (!ReadyToRecord(openPackage, request, clean)) return {};
+    const ChangeRect &rect = request.rectangle;
+    platform::BitmapPtr picture = CutRectangle(clean, rect.x, rect.y, rect.width, rect.height);
 
-    WorkingFile work(vars.PackageFolder);
+    WorkingFile work(openPackage.PackageFolder);
     if (!work.Write(platform::EncodeBmp24(*picture))) return Fail(RecordVerdict::WorkingFileNotWritten, work);
-    if (settings.jpegQuality) {
+    if (request.settings.jpegQuality) {
         // The library re-encodes the picture it loaded last, so it must load
         // exactly this file first; a failed load would save another picture.
         platform::BitmapPtr loaded(gra.LoadPicture(work.Path(), 0));
-        if (!loaded || !gra.SaveAsJpeg(*settings.jpegQuality, work.Path()))
+        if (!loaded || !gra.SaveAsJpeg(*request.settings.jpegQuality, work.Path()))
             return Fail(RecordVerdict::JpegNotMade, work);
         picture = std::move(loaded);
     }
@@ -83,26 +87,23 @@ RecordResult RecordRectangle(AuthoringVars &vars, int32_t oldWidth, int32_t oldH
     const auto length = static_cast<int32_t>(blob->size());
     // The offset and length lines are signed 32-bit: the data file must stay
     // below 2 GiB.
-    if (length > package::kMaxDataFileSize - vars.DataOffset) return Fail(RecordVerdict::DataFileFull, work);
+    if (length > package::kMaxDataFileSize - openPackage.DataOffset) return Fail(RecordVerdict::DataFileFull, work);
 
-    package::ScrambleBlob(blob->data(), blob->size(), package::ScrambleKey(oldWidth));
-    switch (vars.DataFile->Append(blob->data(), blob->size())) {
+    package::ScrambleBlob(blob->data(), blob->size(), package::ScrambleKey(request.oldWidth));
+    switch (openPackage.DataFile->Append(blob->data(), blob->size())) {
     case package::DataFileWriter::AppendResult::Appended: break;
     case package::DataFileWriter::AppendResult::TooLarge: return Fail(RecordVerdict::DataFileFull, work);
     case package::DataFileWriter::AppendResult::WriteFailed: return Fail(RecordVerdict::DataFileNotWritten, work);
     }
 
     // From here on nothing can fail: the blob is in, its lines follow.
-    package::AppendEntry(vars.ControlList,
-                         {vars.OldFileName, vars.OldFileSize, vars.X1, vars.Y1, vars.DataOffset, length});
-    package::AddContentSum(vars.ContentSums, vars.OldFileName, vars.OldFileHash);
-    log.AddLogLine(platform::IntToStr(vars.EntryNumber) + ":" + platform::Cp932ToUtf8ForDisplay(vars.OldFileName) +
+    const OldFileNote &old = request.oldFile;
+    package::AppendEntry(openPackage.ControlList, {old.name, old.size, rect.x, rect.y, openPackage.DataOffset, length});
+    package::AddContentSum(openPackage.ContentSums, old.name, old.hash);
+    log.AddLogLine(platform::IntToStr(openPackage.EntryNumber) + ":" + platform::Cp932ToUtf8ForDisplay(old.name) +
                    texts::kEntryLogSuffix);
-    vars.RecordedWidth = w;
-    vars.RecordedHeight = h;
-    vars.DataOffset += length;
-    vars.AuthoringState = AuthoringMode::Selecting;
-    vars.EntryNumber += 1;
+    openPackage.DataOffset += length;
+    openPackage.EntryNumber += 1;
     if (recorded != nullptr) *recorded = std::move(picture);
     return {RecordVerdict::Recorded, work.Path()};
 }

@@ -5,6 +5,7 @@
 
 #include "zelforge/core/authoring_log.h"
 #include "zelforge/core/authoring_vars.h"
+#include "zelforge/core/record_request.h"
 #include "platform/picture_holder.h"
 
 class Gra;
@@ -13,7 +14,7 @@ namespace zelforge {
 
 enum class RecordVerdict {
     Recorded,
-    NotReady,               // not Marking, no proper rectangle, or no package: nothing happened
+    NotReady,               // no proper rectangle inside the picture, or no package: nothing happened
     WorkingFileNotWritten,  // the working file could not be created or fully written
     JpegNotMade,            // the image library could not re-encode the working file
     WorkingFileUnreadable,  // the working file could not be read back, or was empty
@@ -42,16 +43,18 @@ struct RecordResult {
                                        platform::PictureHolder &image2, const RecordSettings &settings,
                                        const Gra &gra, AuthoringLog &log);
 
-// The same steps for a clean update image the caller keeps, so that several
-// rectangles of one picture can be recorded one after the other (detected
-// rectangles, the batch command). oldWidth and oldHeight are the old
-// picture's (the scramble key and the bounds); the rectangle is the corners
-// in vars. On Recorded, recorded (when not null) receives the rectangle's
-// picture as it was recorded; clean is never changed. Same verdicts and the
-// same "nothing changed" promise as RecordEntry.
-[[nodiscard]] RecordResult RecordRectangle(AuthoringVars &vars, int32_t oldWidth, int32_t oldHeight,
-                                           const NvBitmap &clean, const RecordSettings &settings, const Gra &gra,
-                                           AuthoringLog &log, platform::BitmapPtr *recorded = nullptr);
+// The steps of OK for one rectangle of a clean update image the caller
+// keeps, so that several rectangles of one picture can be recorded one after
+// the other (detected rectangles, the batch command). openPackage is the package
+// being written: its folder, data file, control list, entry number, data
+// offset and content list are read and moved on; nothing else of it is read
+// or changed. On Recorded, recorded (when not null) receives the rectangle's
+// picture as it was recorded; clean, which must be the old picture's size,
+// is never changed. Same verdicts and the same "nothing changed" promise as
+// RecordEntry.
+[[nodiscard]] RecordResult RecordRectangle(AuthoringVars &openPackage, const RecordRequest &request,
+                                           const NvBitmap &clean, const Gra &gra, AuthoringLog &log,
+                                           platform::BitmapPtr *recorded = nullptr);
 
 // The message for a verdict other than Recorded, NotReady and
 // WorkingFileNotWritten (which is the platform's own file-creation report).

@@ -30,6 +30,30 @@ inline constexpr const char *kFolderLogPrefix = "ﾌｫﾙﾀﾞ:";
 inline constexpr const char *kDefaultFolderPrompt = "更新するJPEGのフォルダを指定してください。";
 inline constexpr int kDefaultPackageQuality = 94;
 
+// The settings dialog's captions.
+inline constexpr const char *kSettingsCaption = "新規";
+inline constexpr const char *kDesignFontFace = "ＭＳ Ｐゴシック";
+inline constexpr const char *kDistributionFileLabel = "作成する配布ﾌｧｲﾙ";
+inline constexpr const char *kDistributionFileNote = "(ﾌﾙﾊﾟｽのEXEﾌｧｲﾙ)";
+inline constexpr const char *kBrowseCaption = "参照(&B)";
+inline constexpr const char *kQualityLabel = "JPEG品質";
+inline constexpr const char *kQualityRangeNote = "(低 1～100 高)";
+inline constexpr const char *kPromptLabel = "ﾌｫﾙﾀﾞ指定の文";
+inline constexpr const char *kBackupCaption = "更新時ﾊﾞｯｸｱｯﾌﾟを作成";
+inline constexpr const char *kLosslessCaption = "無劣化で更新(&L)";
+inline constexpr const char *kJpegDifferenceCaption = "差分をJPEGで作成　品質";
+inline constexpr const char *kOkCaption = "OK";
+inline constexpr const char *kCancelCaption = "ｷｬﾝｾﾙ";
+// The save dialog of 参照: its title and its one filter.
+inline constexpr const char *kSaveDialogTitle = "作成する配布ﾌｧｲﾙ";
+inline constexpr const char *kSaveDialogFilter = "配布ﾌｧｲﾙ(*.exe)";
+
+// The authoring window's menu.
+inline constexpr const char *kMenuCaption = "ﾒﾆｭｰ(&M)";
+inline constexpr const char *kPasteCaption = "ﾍﾟｰｽﾄ(&P)";
+inline constexpr const char *kFinishCaption = "作成して終了";
+inline constexpr const char *kCancelFinishCaption = "ｷｬﾝｾﾙ終了";
+
 // Authoring window instruction line.
 inline constexpr const char *kStartText = "左上のﾌｧｲﾙﾘｽﾄから更新元のJPEGﾌｧｲﾙ(古いJPEG画像)を選びます";
 inline constexpr const char *kSelectionText =
@@ -69,6 +93,8 @@ inline constexpr const char *kDetectMessageCaption = "差分を検出";
 inline constexpr int kBoxInformation = 64;  // OK, information icon
 // Follows the number of rectangles found.
 inline constexpr const char *kFoundSuffix = "個の矩形を検出しました。OKで順に記録します";
+// The log line of a detected rectangle starts with this and its number.
+inline constexpr const char *kDetectedLogPrefix = "差分";
 
 // Finishing and cancelling.
 inline constexpr const char *kConfirmCaption = "確認";
@@ -86,5 +112,30 @@ inline constexpr const char *kNoWindowsApplier =
 inline constexpr const char *kCopyFailedHead = "次のﾌｧｲﾙをｺﾋﾟｰできませんでした:";
 inline constexpr const char *kCopyFailedTail =
     "zelfin.dat と zelfin.ini はできています。足りないﾌｧｲﾙを揃えてから配布してください。";
+
+// The batch command's report lines (each with an English line for logs).
+// Each follows a file's name or path.
+inline constexpr const char *kCannotReadPictureSuffix = " を読めません";
+inline constexpr const char *kCannotCompareSuffix = " を比較できません";
+inline constexpr const char *kCannotCreateFileSuffix = " を作成できません";
+inline constexpr const char *kNoOldPictureSuffix = " に対応する元のJPEGがありません";
+// Followed by the folder.
+inline constexpr const char *kNoSuchFolderPrefix = "ﾌｫﾙﾀﾞがありません: ";
+inline constexpr const char *kInterrupted = "中断しました";
+inline constexpr const char *kNothingChanged = "変更はありません。ﾊﾟｯｹｰｼﾞは作成していません";
+inline constexpr const char *kBatchUsage =
+    "使い方 / Usage:\n"
+    "  zelforge --auto OLD_DIR NEW_DIR DIST_FILE [--quality N] [--block-jpeg N] [--no-backup]\n"
+    "           [--title TEXT] [--lossless]\n"
+    "Pairs every *.jpg of OLD_DIR with the picture of the same name (or the same base name\n"
+    "and .png .bmp .gif .jpg .jpeg) in NEW_DIR, finds the changed rectangles and makes the\n"
+    "package DIST_FILE with zelfin.dat, zelfin.ini, zelfin.sum and NVIEWLIB.DLL beside it.\n"
+    "  --quality N      JPEG quality the applier saves with (1-100, default 94)\n"
+    "  --block-jpeg N   store rectangles as JPEG of quality N instead of BMP\n"
+    "  --no-backup      the applier keeps no backups\n"
+    "  --title TEXT     the applier's folder prompt\n"
+    "  --lossless       ask the applier for the lossless patch\n"
+    "Exit status: 0 package made, 1 nothing changed (no package), 2 failure (nothing left\n"
+    "half-written), 64 usage error.\n";
 
 }  // namespace zelforge::texts

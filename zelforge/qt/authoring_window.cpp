@@ -134,14 +134,14 @@ void TForm1::BuildDesign() {
     instructionLine->SetSimpleText(QString::fromUtf8(texts::kStartText));
 
     mainMenu = menuBar();
-    toolMenu = mainMenu->addMenu(QStringLiteral("ﾒﾆｭｰ(&M)"));
-    pasteAction = toolMenu->addAction(QStringLiteral("ﾍﾟｰｽﾄ(&P)"));
+    toolMenu = mainMenu->addMenu(QString::fromUtf8(texts::kMenuCaption));
+    pasteAction = toolMenu->addAction(QString::fromUtf8(texts::kPasteCaption));
     pasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     pasteAction->setEnabled(false);
     menuSeparator = toolMenu->addSeparator();
-    finishAction = toolMenu->addAction(QStringLiteral("作成して終了"));
+    finishAction = toolMenu->addAction(QString::fromUtf8(texts::kFinishCaption));
     finishAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-    cancelAction = toolMenu->addAction(QStringLiteral("ｷｬﾝｾﾙ終了"));
+    cancelAction = toolMenu->addAction(QString::fromUtf8(texts::kCancelFinishCaption));
     detectAction = new QAction(QString::fromUtf8(texts::kDetectCaption), this);
     detectAction->setEnabled(false);
     toolMenu->insertAction(menuSeparator, detectAction);

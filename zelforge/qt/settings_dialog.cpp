@@ -18,12 +18,10 @@ namespace zelforge {
 
 namespace {
 
-constexpr int kDefaultQuality = 94;
-
 QFont DesignFont(int pixelHeight) {
     // The designed face; where it is not installed the font configuration
     // picks a Japanese face in its place.
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    QFont font(QString::fromUtf8(texts::kDesignFontFace));
     font.setPixelSize(pixelHeight);
     return font;
 }
@@ -64,51 +62,51 @@ TForm2::TForm2(AuthoringVars &vars, platform::Dialogs &dialogs, AuthoringLog &lo
 }
 
 void TForm2::BuildDesign() {
-    setWindowTitle(QStringLiteral("新規"));
+    setWindowTitle(QString::fromUtf8(texts::kSettingsCaption));
     setFont(DesignFont(12));
     setFixedSize(461, 202);
 
-    distributionFileLabel = MakeLabel(this, "作成する配布ﾌｧｲﾙ", 9, 18);
-    distributionFileNote = MakeNoteLabel(this, "(ﾌﾙﾊﾟｽのEXEﾌｧｲﾙ)", 11, 32);
+    distributionFileLabel = MakeLabel(this, texts::kDistributionFileLabel, 9, 18);
+    distributionFileNote = MakeNoteLabel(this, texts::kDistributionFileNote, 11, 32);
     distributionFileEdit = new QLineEdit(this);
     distributionFileEdit->setGeometry(112, 16, 281, 20);
-    browseButton = MakeButton(this, "参照(&B)", QRect(398, 16, 49, 21));
+    browseButton = MakeButton(this, texts::kBrowseCaption, QRect(398, 16, 49, 21));
 
-    qualityLabel = MakeLabel(this, "JPEG品質", 10, 52);
-    qualityEdit = new QLineEdit(QString::number(kDefaultQuality), this);
+    qualityLabel = MakeLabel(this, texts::kQualityLabel, 10, 52);
+    qualityEdit = new QLineEdit(QString::number(texts::kDefaultPackageQuality), this);
     qualityEdit->setGeometry(112, 48, 41, 20);
     qualityUpDown = new platform::UpDown(this);
     qualityUpDown->setGeometry(153, 48, 15, 20);
-    qualityRangeNote = MakeNoteLabel(this, "(低 1～100 高)", 173, 52);
+    qualityRangeNote = MakeNoteLabel(this, texts::kQualityRangeNote, 173, 52);
 
-    promptLabel = MakeLabel(this, "ﾌｫﾙﾀﾞ指定の文", 15, 83);
-    promptEdit = new QLineEdit(QStringLiteral("更新するJPEGのフォルダを指定してください。"), this);
+    promptLabel = MakeLabel(this, texts::kPromptLabel, 15, 83);
+    promptEdit = new QLineEdit(QString::fromUtf8(texts::kDefaultFolderPrompt), this);
     promptEdit->setGeometry(112, 80, 281, 20);
 
-    backupCheck = new QCheckBox(QStringLiteral("更新時ﾊﾞｯｸｱｯﾌﾟを作成"), this);
+    backupCheck = new QCheckBox(QString::fromUtf8(texts::kBackupCaption), this);
     backupCheck->setGeometry(112, 112, 145, 17);
     backupCheck->setChecked(true);
     // Off unless the author asks: below the other boxes, left of the buttons.
-    losslessCheck = new QCheckBox(QStringLiteral("無劣化で更新(&L)"), this);
+    losslessCheck = new QCheckBox(QString::fromUtf8(texts::kLosslessCaption), this);
     losslessCheck->setGeometry(112, 156, 145, 17);
     losslessCheck->setChecked(false);
-    jpegDifferenceCheck = new QCheckBox(QStringLiteral("差分をJPEGで作成　品質"), this);
+    jpegDifferenceCheck = new QCheckBox(QString::fromUtf8(texts::kJpegDifferenceCaption), this);
     jpegDifferenceCheck->setGeometry(112, 134, 153, 17);
-    differenceQualityEdit = new QLineEdit(QString::number(kDefaultQuality), this);
+    differenceQualityEdit = new QLineEdit(QString::number(texts::kDefaultPackageQuality), this);
     differenceQualityEdit->setGeometry(268, 132, 30, 20);
     differenceQualityEdit->setEnabled(false);
     differenceQualityUpDown = new platform::UpDown(this);
     differenceQualityUpDown->setGeometry(298, 132, 15, 20);
     differenceQualityUpDown->setEnabled(false);
-    differenceQualityRangeNote = MakeNoteLabel(this, "(低 1～100 高)", 317, 136);
+    differenceQualityRangeNote = MakeNoteLabel(this, texts::kQualityRangeNote, 317, 136);
 
-    okButton = MakeButton(this, "OK", QRect(280, 168, 75, 25));
-    cancelButton = MakeButton(this, "ｷｬﾝｾﾙ", QRect(366, 168, 75, 25));
+    okButton = MakeButton(this, texts::kOkCaption, QRect(280, 168, 75, 25));
+    cancelButton = MakeButton(this, texts::kCancelCaption, QRect(366, 168, 75, 25));
 
     for (auto [upDown, edit] :
          {std::pair{qualityUpDown, qualityEdit}, std::pair{differenceQualityUpDown, differenceQualityEdit}}) {
         upDown->SetRange(1, 100);
-        upDown->SetPosition(kDefaultQuality);
+        upDown->SetPosition(texts::kDefaultPackageQuality);
         upDown->SetAssociate(edit);
         upDown->setFocusPolicy(Qt::TabFocus);
     }
@@ -159,8 +157,8 @@ void TForm2::FormCreate() {
 
 void TForm2::Button1Click() {
     platform::SaveDialogRequest request;
-    request.title = QStringLiteral("作成する配布ﾌｧｲﾙ");
-    request.filter = QStringLiteral("配布ﾌｧｲﾙ(*.exe)");
+    request.title = QString::fromUtf8(texts::kSaveDialogTitle);
+    request.filter = QString::fromUtf8(texts::kSaveDialogFilter);
     request.defaultSuffix = QStringLiteral("exe");
     request.initialPath = distributionFileEdit->text();
     request.confirmOverwrite = true;
