@@ -11,6 +11,7 @@ set(ZELFIN_ENGINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/new_picture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/put_into_place.cpp
   ${CMAKE_CURRENT_LIST_DIR}/restore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/result_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/target_folder.cpp
 )
 if(WIN32)

@@ -7,23 +7,18 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include <algorithm>
+#include "zelfin/engine/result_view.h"
 
 namespace zelfin {
 
 namespace {
 
-constexpr int kClientWidth = 209;
-constexpr int kClientHeight = 88;
-constexpr int kMargin = 16;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 25;
-
 QFont WindowFont() {
     // The designed face first; the installed Japanese gothic stands in for it.
     QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAexGothic"), QStringLiteral("VL PGothic")});
-    font.setPixelSize(12);
+    font.setFamilies({QString::fromUtf8(result_view::kFontFace), QStringLiteral("IPAexGothic"),
+                      QStringLiteral("VL PGothic")});
+    font.setPixelSize(result_view::kFontPixels);
     return font;
 }
 
@@ -35,18 +30,19 @@ TForm1::TForm1(QWidget *parent)
 }
 
 void TForm1::BuildControls() {
-    setWindowTitle(QStringLiteral("ｴﾗｰ"));
+    setWindowTitle(QString::fromUtf8(result_view::kErrorCaption));
     setFont(WindowFont());
-    setFixedSize(kClientWidth, kClientHeight);
+    setFixedSize(result_view::kClientWidth, result_view::kClientHeight);
 
-    label = new QLabel(QStringLiteral("更新しました。"), this);
+    label = new QLabel(QString::fromUtf8(result_view::kInitialText), this);
     label->setObjectName(QStringLiteral("Label1"));
-    label->move(kMargin, kMargin);
+    label->move(result_view::kTextLeft, result_view::kTextTop);
     label->adjustSize();
 
-    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton = new QPushButton(QString::fromUtf8(result_view::kButtonText), this);
     okButton->setObjectName(QStringLiteral("Button1"));
-    okButton->setGeometry(120, 48, kButtonWidth, kButtonHeight);
+    okButton->setGeometry(result_view::kButtonLeft, result_view::kButtonTop, result_view::kButtonWidth,
+                          result_view::kButtonHeight);
     okButton->setDefault(true);
     okButton->setFocus();
     connect(okButton, &QPushButton::clicked, this, &TForm1::Button1Click);
@@ -54,18 +50,14 @@ void TForm1::BuildControls() {
 
 void TForm1::ShowOutcome(const FailureReport &report) {
     if (report.failure == Failure::None) {
-        setWindowTitle(QStringLiteral("完了"));
+        setWindowTitle(QString::fromUtf8(result_view::kDoneCaption));
         return;
     }
     label->setText(QString::fromStdString(WindowText(report)));
     label->adjustSize();
-    // The texts of the designed window fit it; a longer one (a second line,
-    // a file name) widens and deepens it rather than being cut, with OK kept
-    // at the same distance from the bottom right corner.
-    const int width = std::max(kClientWidth, label->width() + 2 * kMargin);
-    const int height = std::max(kClientHeight, label->y() + label->height() + 8 + kButtonHeight + 15);
-    setFixedSize(width, height);
-    okButton->move(width - (kClientWidth - 120), height - (kClientHeight - 48));
+    const result_view::Layout layout = result_view::LayoutFor(label->width(), label->height());
+    setFixedSize(layout.clientWidth, layout.clientHeight);
+    okButton->move(layout.buttonLeft, layout.buttonTop);
 }
 
 void TForm1::Button1Click() { close(); }

@@ -5,10 +5,10 @@
 
 namespace zelfin::win32 {
 
-// The result window: dialog frame, client area 209 x 88 centred on the
-// screen, caption "ｴﾗｰ" until success makes it "完了"; Label1 at (16, 16)
-// "更新しました。" or the failure text, Button1 "OK" at (120, 48), 75 x 25,
-// which closes it; font "ＭＳ Ｐゴシック", height -12, Shift-JIS character set.
+// The result window as result_view.h lays it out, under a dialog frame and
+// centred on the screen: caption "ｴﾗｰ" until success makes it "完了", Label1
+// with the failure text, Button1 "OK", which closes it; the font in the
+// Shift-JIS character set.
 // Created hidden at construction so that the folder prompt has an owner.
 class ResultWindow {
 public:
