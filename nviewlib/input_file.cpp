@@ -1,12 +1,28 @@
-// The parts of InputFile that are the same on every system: sequential
-// reading over ReadAt, and bytes already in memory.
+#include "nviewlib/input_file.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "nviewlib/input_file.h"
-
 namespace nviewlib {
+
+bool InputFile::Open(const char *path) {
+    if (path == nullptr) return false;
+    file_ = platform::File::OpenRead(path);
+    if (!file_.IsOpen()) return false;
+    size_ = file_.Size();
+    return size_ >= 0;
+}
+
+size_t InputFile::ReadAt(int64_t offset, void *buffer, size_t count) {
+    if (memory_ != nullptr) return ReadMemoryAt(offset, buffer, count);
+    const int64_t got = file_.IsOpen() ? file_.ReadAt(offset, buffer, count) : -1;
+    if (got < 0) {
+        failed_ = true;
+        return 0;
+    }
+    return static_cast<size_t>(got);
+}
 
 size_t InputFile::Read(void *buffer, size_t count) {
     const size_t n = ReadAt(position_, buffer, count);

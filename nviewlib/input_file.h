@@ -2,17 +2,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/file.h"
+
 namespace nviewlib {
 
-// A picture file opened for reading: regular files only, so that a FIFO or a
-// device named by a hostile path can neither block nor stream forever. Or
-// bytes already in memory, read the same way.
-// Reads retry on EINTR and return short only at the end of the file or on an
-// error, which Failed() then reports.
+// A picture file opened for reading (platform::File::OpenRead: regular
+// files only, so that a FIFO or a device named by a hostile path can neither
+// block nor stream forever), or bytes already in memory, read the same way.
+// Reads return short only at the end of the file or on an error, which
+// Failed() then reports.
 class InputFile {
 public:
     InputFile() = default;
-    ~InputFile();
     InputFile(const InputFile &) = delete;
     InputFile &operator=(const InputFile &) = delete;
 
@@ -36,11 +37,7 @@ public:
 private:
     size_t ReadMemoryAt(int64_t offset, void *buffer, size_t count);
 
-#if defined(_WIN32)
-    void *handle_ = nullptr;  // a HANDLE
-#else
-    int fd_ = -1;
-#endif
+    platform::File file_;
     const unsigned char *memory_ = nullptr;
     int64_t size_ = 0;
     int64_t position_ = 0;

@@ -24,9 +24,9 @@ public:
     // umask.
     [[nodiscard]] bool Create(const std::string &target);
 
-    // Appends bytes; false on any error. A write that would cross the
-    // process's RLIMIT_FSIZE fails like a full disk instead of raising
-    // SIGXFSZ, which would kill the caller unless it ignores it.
+    // Appends bytes; false on any error. A write that would cross a
+    // file-size limit the system sets the process fails like a full disk
+    // instead of ending the caller.
     [[nodiscard]] bool Write(const void *data, size_t size);
 
     // Whether Commit waits for the disk.
@@ -42,14 +42,13 @@ public:
 private:
     void Discard();
 
-    // The system's side (replacement_file.cpp, win32/replacement_file.cpp).
+    // The system's side (posix/ and win32/replacement_file.cpp).
     static std::string FolderOf(const std::string &path);
     // A stem of the process's own, so that two programs saving into one
     // folder rarely compete for a name; exclusive creation settles it.
     static std::string TempStem();
     // The new file takes the permission bits of an existing target.
     void TakeTargetsPermissions();
-    bool MoveOverTarget();
 
     std::string target_;
     std::string temp_;

@@ -1,6 +1,6 @@
 // The part of replacement_file.h that both systems share; what differs
-// (folder names, the temporary stem, permission bits, the final move) is on
-// each system's side.
+// (folder names, the temporary stem, permission bits) is on each system's
+// side.
 #include "nviewlib/replacement_file.h"
 
 #include <utility>
@@ -36,7 +36,7 @@ bool ReplacementFile::Commit(Flush flush) {
     const bool synced = flush == Flush::ByCaller || file_.Sync();
     const bool closed = file_.Close();
     if (!synced || !closed) return false;
-    if (!MoveOverTarget()) return false;
+    if (!platform::ReplaceByRename(temp_, target_)) return false;
     committed_ = true;
     temp_.clear();
     return true;

@@ -1,6 +1,6 @@
 # The library's sources, shared by its CMakeLists.txt and the fuzz project
-# (fuzz/), which compiles them with clang's sanitizers. File access comes from
-# posix/ or win32/, picked by WIN32.
+# (fuzz/), which compiles them with clang's sanitizers. The replacement file's
+# system side comes from posix/ or win32/, picked by WIN32.
 set(NVIEWLIB_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/bitmap_block.cpp
   ${CMAKE_CURRENT_LIST_DIR}/block_patch.cpp
@@ -9,7 +9,7 @@ set(NVIEWLIB_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/format_sniff.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gif_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/huffman_coverage.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/input_file_common.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/input_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_encoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_errors.cpp
@@ -25,10 +25,8 @@ set(NVIEWLIB_SOURCES
 )
 if(WIN32)
   list(APPEND NVIEWLIB_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/win32/input_file.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/replacement_file.cpp)
 else()
   list(APPEND NVIEWLIB_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/posix/input_file.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix/replacement_file.cpp)
 endif()

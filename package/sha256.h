@@ -6,8 +6,8 @@
 
 namespace package {
 
-// SHA-256 fed in pieces: OpenSSL's libcrypto here, Windows' own CNG
-// (bcrypt.dll) in the Windows build, which has no OpenSSL to link.
+// SHA-256 fed in pieces, computed by the system's own cryptography library
+// (posix/ and win32/ pick it).
 class Sha256 {
 public:
     Sha256();  // Failed() is true when no hash could be started

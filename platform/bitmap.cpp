@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "nviewlib/picture_limits.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 
@@ -39,8 +40,7 @@ int64_t ClipAxis(int64_t &dstPos, int64_t &srcPos, int64_t length, int64_t dstEx
 }  // namespace
 
 bool BitmapSizeAllowed(int64_t width, int64_t height) {
-    return width >= 1 && height >= 1 && width <= kMaxBitmapSide && height <= kMaxBitmapSide &&
-           width * height <= kMaxBitmapPixels;
+    return nviewlib::PictureSizeAllowed(width, height);
 }
 
 HBITMAP AllocBitmap(int32_t width, int32_t height) {

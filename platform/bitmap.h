@@ -9,11 +9,10 @@
 
 namespace platform {
 
-// Largest picture any part of the system accepts: 65535 on a side, 2^28 pixels
-// in all (1 GiB of pixels). Checked before any allocation.
-inline constexpr int32_t kMaxBitmapSide = 65535;
-inline constexpr int64_t kMaxBitmapPixels = int64_t{1} << 28;
-
+// Whether any part of the system accepts a picture of this size: the image
+// library's limits (nviewlib/picture_limits.h), so that nothing the library
+// decodes is refused later and nothing larger is ever allocated. Checked
+// before any allocation.
 [[nodiscard]] bool BitmapSizeAllowed(int64_t width, int64_t height);
 
 struct BitmapFree {

@@ -5,9 +5,10 @@
 
 namespace platform {
 
-// Code page 932 <-> UTF-8 through iconv("CP932"). Both return nullopt when a
-// byte sequence or character has no counterpart: package bytes are never
-// replaced or dropped silently.
+// Code page 932 <-> UTF-8, the same table whatever the machine's own code
+// page or locale (0x5C is the backslash, NEC and IBM extensions included).
+// Both return nullopt when a byte sequence or character has no counterpart:
+// package bytes are never replaced or dropped silently.
 [[nodiscard]] std::optional<std::string> Cp932ToUtf8(std::string_view cp932);
 [[nodiscard]] std::optional<std::string> Utf8ToCp932(std::string_view utf8);
 

@@ -5,10 +5,10 @@
 
 namespace platform {
 
-// A file reached through a POSIX descriptor (a Windows handle in the Windows
-// build, where paths are UTF-8 and go through the wide-character API);
-// closed on destruction.
+// An open file, closed on destruction. Paths are UTF-8 on every system.
 // Open failures give an invalid File (IsOpen() false), never an exception.
+// Others may read, rename and delete a file while it is open here; a file
+// opened for reading lets another program go on writing it.
 class File {
 public:
     File() = default;
@@ -23,9 +23,11 @@ public:
     [[nodiscard]] static File OpenRead(const std::string &path);
     // Read and write, created or emptied.
     [[nodiscard]] static File Create(const std::string &path);
-    // Read and write, created new: fails when anything, even a dangling
-    // symbolic link, already has the name (O_EXCL: for working files).
-    [[nodiscard]] static File CreateNew(const std::string &path);
+    // Read and write, created new with the permission bits mode (before the
+    // umask; Windows files have none): fails when anything, even a dangling
+    // symbolic link, already has the name, which is never followed. On a
+    // failure nameTaken (when not null) tells whether that was the reason.
+    [[nodiscard]] static File CreateNew(const std::string &path, unsigned mode = 0644, bool *nameTaken = nullptr);
 
 #if defined(_WIN32)
     [[nodiscard]] bool IsOpen() const { return handle_ != nullptr; }
@@ -37,29 +39,39 @@ public:
 
     // Size in bytes, -1 on failure.
     [[nodiscard]] int64_t Size() const;
-    // Reads up to n bytes, retrying short reads; returns bytes read or -1.
+    // Reads up to n bytes, retrying short reads; returns bytes read (short
+    // only at the end of the file) or -1.
     [[nodiscard]] int64_t Read(void *buffer, size_t n);
     // True only when all n bytes were written. Writes that would take the file
-    // past the process's file-size limit (RLIMIT_FSIZE) are refused before any
-    // byte is written (errno EFBIG), instead of raising SIGXFSZ.
+    // past a file-size limit the system sets the process are refused before
+    // any byte is written, as on a full disk, instead of ending the process.
     [[nodiscard]] bool WriteAll(const void *buffer, size_t n);
     // Reads up to n bytes at offset, leaving the file position alone (safe
     // from several threads at once); bytes read, short only at the end of
     // the file, or -1.
     [[nodiscard]] int64_t ReadAt(int64_t offset, void *buffer, size_t n) const;
-    // The permission bits (mode & 07777), -1 on failure. Windows files have
-    // none: 0644 there, and setting them succeeds doing nothing.
+    // The permission bits (mode & 07777), -1 on failure. Where files have
+    // none (Windows) they read as 0644 and setting them succeeds doing
+    // nothing.
     [[nodiscard]] int PermissionBits() const;
     [[nodiscard]] bool SetPermissionBits(int mode);
     [[nodiscard]] bool Truncate(int64_t size);
     [[nodiscard]] int64_t Seek(int64_t offset, int whence);
     [[nodiscard]] bool Sync();
-    // True when the descriptor closed cleanly (or none was open).
+    // True when the file closed cleanly (or none was open).
     bool Close();
 
 private:
-    friend struct FreshFile CreateFreshFile(const std::string &, const std::string &, const std::string &,
-                                            unsigned);
+    // The system's side, one call each (interrupted calls repeated): bytes
+    // moved, 0 at the end of the file, -1 on failure. The loops over them
+    // are the same on every system.
+    int64_t ReadOnce(void *buffer, size_t n);
+    int64_t ReadOnceAt(int64_t offset, void *buffer, size_t n) const;
+    int64_t WriteOnce(const void *buffer, size_t n);
+    // Whether n more bytes at the position stay within the process's
+    // file-size limit, where the system has one.
+    [[nodiscard]] bool FitsSizeLimit(size_t n) const;
+
 #if defined(_WIN32)
     explicit File(void *handle) : handle_(handle) {}
     void *handle_ = nullptr;
@@ -73,6 +85,18 @@ private:
 [[nodiscard]] bool IsRegularFile(const std::string &path);
 [[nodiscard]] bool IsDirectory(const std::string &path);
 bool DeleteFile(const std::string &path);                     // true when removed
+
+// Renames from over to in one step: to is its old file or the new one,
+// never missing, whatever happens meanwhile. Written through to the disk
+// where the system can be asked to.
+[[nodiscard]] bool ReplaceByRename(const std::string &from, const std::string &to);
+
+// A second name (a hard link) path for the file at existing, a symbolic
+// link there followed; fails when anything already has the name, which is
+// never followed or replaced. On a failure nameTaken (when not null) tells
+// whether that was the reason. Always fails where the system has no such
+// names (Windows).
+[[nodiscard]] bool LinkNew(const std::string &existing, const std::string &path, bool *nameTaken = nullptr);
 
 // Creates path (replacing any file there) and writes all n bytes. On a failed
 // or short write the partial file is removed: it would pass for a whole one.
@@ -95,7 +119,7 @@ struct FreshFile {
 };
 
 // The one way to make a working or temporary file: creates, exclusively
-// (O_EXCL, so neither a file nor a symbolic link planted under the name is
+// (CreateNew, so neither a file nor a symbolic link planted under the name is
 // ever followed or emptied), the first free name that FreeFileName gives.
 // Another program may take that name between the look and the create; the
 // look is then repeated, a bounded number of times. mode is the permission
@@ -103,13 +127,13 @@ struct FreshFile {
 [[nodiscard]] FreshFile CreateFreshFile(const std::string &folder, const std::string &stem,
                                         const std::string &extension, unsigned mode = 0644);
 
-// A second name (a hard link) for the file at existing, a symbolic link
-// there followed, made in folder under the first free name exactly as
-// CreateFreshFile makes one; the path, or empty when the file system has no
-// such names or the link cannot be made (the caller then copies instead).
+// A second name (LinkNew) for the file at existing, made in folder under the
+// first free name exactly as CreateFreshFile makes one; the path, or empty
+// when the file system has no such names or the link cannot be made (the
+// caller then copies instead).
 // Both names are one file: the new name may be read and may be replaced by
 // renaming another file over it, but never opened for writing, or the file
-// under the old name changes too. On Windows always empty.
+// under the old name changes too.
 [[nodiscard]] std::string CreateFreshLink(const std::string &folder, const std::string &stem,
                                           const std::string &extension, const std::string &existing);
 

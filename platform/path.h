@@ -12,7 +12,8 @@ inline constexpr char kPathSeparator = '/';
 // Everything after the last '/'.
 [[nodiscard]] std::string ExtractFileName(std::string_view path);
 
-// Full path of the running executable (from /proc/self/exe).
+// Full path of the running executable as the system reports it, with '/'
+// between folders; empty when it cannot be told.
 [[nodiscard]] std::string ExecutablePath();
 
 // ExtractFilePath(ExecutablePath()): the program's own folder, with its '/'.

@@ -1,5 +1,5 @@
-// The POSIX side of replacement_file.h: the new file is renamed over the
-// target and takes its permission bits.
+// The POSIX side of replacement_file.h: the new file takes the target's
+// permission bits.
 #include "nviewlib/replacement_file.h"
 
 #include <cstdio>
@@ -25,9 +25,7 @@ std::string ReplacementFile::TempStem() {
 void ReplacementFile::TakeTargetsPermissions() {
     struct stat old;
     if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(file_.Descriptor(), old.st_mode & 07777);
+        (void)file_.SetPermissionBits(static_cast<int>(old.st_mode & 07777));
 }
-
-bool ReplacementFile::MoveOverTarget() { return ::rename(temp_.c_str(), target_.c_str()) == 0; }
 
 }  // namespace nviewlib

@@ -1,13 +1,10 @@
-// The Windows side of replacement_file.h: the finished file is moved over the
-// target with MoveFileExW (replace existing, write through). Windows files
-// carry no permission bits to hand on.
+// The Windows side of replacement_file.h: folder names end at either
+// separator, and Windows files carry no permission bits to hand on.
 #include "nviewlib/replacement_file.h"
 
 #include <windows.h>
 
 #include <cstdio>
-
-#include "platform/win32/replace_file.h"
 
 namespace nviewlib {
 
@@ -23,7 +20,5 @@ std::string ReplacementFile::TempStem() {
 }
 
 void ReplacementFile::TakeTargetsPermissions() {}
-
-bool ReplacementFile::MoveOverTarget() { return platform::win32::ReplaceFile(temp_, target_); }
 
 }  // namespace nviewlib

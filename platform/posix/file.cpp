@@ -1,3 +1,5 @@
+// The POSIX primitives of file.h: descriptors, one system call each; the
+// loops over them are in file_common.cpp.
 #include "platform/file.h"
 
 #include <fcntl.h>
@@ -8,9 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <utility>
-#include <vector>
-
-#include "platform/path.h"
 
 namespace platform {
 
@@ -30,7 +29,7 @@ File File::OpenRead(const std::string &path) {
     // O_NONBLOCK so that a FIFO planted under an expected name cannot hang us
     // in open(); only regular files are accepted: a folder, FIFO or device
     // would read as nothing or as an endless stream.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return File();
     File file(fd);
     struct stat st;
@@ -44,8 +43,10 @@ File File::Create(const std::string &path) {
     return File(open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
 }
 
-File File::CreateNew(const std::string &path) {
-    return File(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+File File::CreateNew(const std::string &path, unsigned mode, bool *nameTaken) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (nameTaken != nullptr) *nameTaken = fd < 0 && errno == EEXIST;
+    return File(fd);
 }
 
 int64_t File::Size() const {
@@ -54,71 +55,42 @@ int64_t File::Size() const {
     return st.st_size;
 }
 
-int64_t File::Read(void *buffer, size_t n) {
-    if (fd_ < 0) return -1;
-    auto *out = static_cast<char *>(buffer);
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t r = read(fd_, out + done, n - done);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (r == 0) break;  // end of file
-        done += static_cast<size_t>(r);
+int64_t File::ReadOnce(void *buffer, size_t n) {
+    while (true) {
+        const ssize_t r = read(fd_, buffer, n);
+        if (r < 0 && errno == EINTR) continue;
+        return r;
     }
-    return static_cast<int64_t>(done);
 }
 
-namespace {
+int64_t File::ReadOnceAt(int64_t offset, void *buffer, size_t n) const {
+    while (true) {
+        const ssize_t r = pread(fd_, buffer, n, static_cast<off_t>(offset));
+        if (r < 0 && errno == EINTR) continue;
+        return r;
+    }
+}
 
-// Whether n more bytes at the descriptor's position stay within the
-// process's file-size limit. A write that starts at the limit raises SIGXFSZ,
-// and its default action ends the process: the applier would die part-way
-// with its working file left in the user's folder. Refused up front, the
-// write fails as on a full disk instead.
-bool FitsFileSizeLimit(int fd, size_t n) {
+int64_t File::WriteOnce(const void *buffer, size_t n) {
+    while (true) {
+        const ssize_t w = write(fd_, buffer, n);
+        if (w < 0 && errno == EINTR) continue;
+        return w;
+    }
+}
+
+bool File::FitsSizeLimit(size_t n) const {
+    // A write that starts at the process's file-size limit raises SIGXFSZ,
+    // and its default action ends the process: the applier would die
+    // part-way with its working file left in the user's folder. Refused up
+    // front, the write fails as on a full disk instead.
     rlimit limit{};
     if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
-    const off_t position = lseek(fd, 0, SEEK_CUR);
+    const off_t position = lseek(fd_, 0, SEEK_CUR);
     if (position < 0) return true;  // not seekable: no file size to exceed
-    return static_cast<uint64_t>(position) + n <= static_cast<uint64_t>(limit.rlim_cur);
-}
-
-}  // namespace
-
-bool File::WriteAll(const void *buffer, size_t n) {
-    if (fd_ < 0) return false;
-    if (!FitsFileSizeLimit(fd_, n)) {
-        errno = EFBIG;
-        return false;
-    }
-    const auto *in = static_cast<const char *>(buffer);
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t w = write(fd_, in + done, n - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (w == 0) return false;
-        done += static_cast<size_t>(w);
-    }
-    return true;
-}
-
-int64_t File::ReadAt(int64_t offset, void *buffer, size_t n) const {
-    if (fd_ < 0 || offset < 0) return -1;
-    auto *out = static_cast<char *>(buffer);
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t r = pread(fd_, out + done, n - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return -1;
-        if (r == 0) break;
-        done += static_cast<size_t>(r);
-    }
-    return static_cast<int64_t>(done);
+    if (static_cast<uint64_t>(position) + n <= static_cast<uint64_t>(limit.rlim_cur)) return true;
+    errno = EFBIG;
+    return false;
 }
 
 int File::PermissionBits() const {
@@ -163,63 +135,15 @@ bool IsDirectory(const std::string &path) {
 
 bool DeleteFile(const std::string &path) { return unlink(path.c_str()) == 0; }
 
-namespace {
-
-bool CopyContents(File &from, File &to) {
-    std::vector<char> buffer(1 << 16);
-    while (true) {
-        const int64_t n = from.Read(buffer.data(), buffer.size());
-        if (n < 0) return false;
-        if (n == 0) return true;
-        if (!to.WriteAll(buffer.data(), static_cast<size_t>(n))) return false;
-    }
+bool ReplaceByRename(const std::string &from, const std::string &to) {
+    return rename(from.c_str(), to.c_str()) == 0;
 }
 
-}  // namespace
-
-bool CopyFileOverwrite(const std::string &src, const std::string &dst) {
-    File from = File::OpenRead(src);
-    if (!from.IsOpen()) return false;
-    struct stat st;
-    if (fstat(from.Descriptor(), &st) != 0) return false;
-
-    FreshFile fresh = CreateFreshFile(ExtractFilePath(dst), ExtractFileName(dst), ".part");
-    File &to = fresh.file;
-    const std::string &tempPath = fresh.path;
-    if (!to.IsOpen()) return false;
-    const bool written = CopyContents(from, to) &&
-                         fchmod(to.Descriptor(), st.st_mode & 07777) == 0 &&
-                         to.Sync() && to.Close();
-    if (!written || rename(tempPath.c_str(), dst.c_str()) != 0) {
-        to.Close();
-        DeleteFile(tempPath);
-        return false;
-    }
-    return true;
-}
-
-FreshFile CreateFreshFile(const std::string &folder, const std::string &stem,
-                          const std::string &extension, unsigned mode) {
-    constexpr int kAttempts = 100;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::string path = FreeFileName(folder, stem, extension);
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
-        if (fd >= 0) return {File(fd), std::move(path)};
-        if (errno != EEXIST) break;
-    }
-    return {File(), std::string()};
-}
-
-std::string CreateFreshLink(const std::string &folder, const std::string &stem, const std::string &extension,
-                            const std::string &existing) {
-    constexpr int kAttempts = 100;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::string path = FreeFileName(folder, stem, extension);
-        // Like O_EXCL: link never replaces or follows what holds the new name.
-        if (linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return path;
-        if (errno != EEXIST) break;
-    }
-    return std::string();
+bool LinkNew(const std::string &existing, const std::string &path, bool *nameTaken) {
+    // Like O_EXCL: link never replaces or follows what holds the new name.
+    const bool made = linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (nameTaken != nullptr) *nameTaken = !made && errno == EEXIST;
+    return made;
 }
 
 }  // namespace platform

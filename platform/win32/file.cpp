@@ -1,5 +1,6 @@
-// The Windows side of file.h: handles from CreateFileW, names as UTF-8
-// converted to UTF-16 at this boundary.
+// The Windows primitives of file.h: handles from CreateFileW, names as UTF-8
+// converted to UTF-16 at this boundary; the loops over them are in
+// file_common.cpp.
 #include "platform/file.h"
 
 #include <windows.h>
@@ -8,10 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <utility>
-#include <vector>
 
-#include "platform/path.h"
-#include "platform/win32/replace_file.h"
 #include "platform/win32/wide_path.h"
 
 namespace platform {
@@ -20,12 +18,17 @@ namespace {
 
 HANDLE Native(void *h) { return static_cast<HANDLE>(h); }
 
-constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_DELETE;
-
 // Files are opened the way POSIX programs expect them to behave: others may
 // read them meanwhile (the image library reads the applier's working file
 // while the applier holds it open) and rename or delete them (a working file
-// is renamed into place). Nobody else may write.
+// is renamed into place). A file opened for writing admits no other writer;
+// one opened for reading lets a writer go on.
+constexpr DWORD kShareWritten = FILE_SHARE_READ | FILE_SHARE_DELETE;
+constexpr DWORD kShareRead = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// One ReadFile or WriteFile moves at most this much: its count is 32-bit.
+constexpr size_t kMaxChunk = size_t{1} << 30;
+
 void *OpenWide(const std::string &path, DWORD access, DWORD share, DWORD disposition) {
     const std::wstring wide = win32::WidePath(path);
     if (wide.empty()) return nullptr;
@@ -53,18 +56,23 @@ File &File::operator=(File &&other) noexcept {
 }
 
 File File::OpenRead(const std::string &path) {
-    File file(OpenWide(path, GENERIC_READ, kShare, OPEN_EXISTING));
+    File file(OpenWide(path, GENERIC_READ, kShareRead, OPEN_EXISTING));
     // Only disk files: a folder, pipe or device would read as nothing or forever.
     if (file.IsOpen() && GetFileType(Native(file.handle_)) != FILE_TYPE_DISK) return File();
     return file;
 }
 
 File File::Create(const std::string &path) {
-    return File(OpenWide(path, GENERIC_READ | GENERIC_WRITE, kShare, CREATE_ALWAYS));
+    return File(OpenWide(path, GENERIC_READ | GENERIC_WRITE, kShareWritten, CREATE_ALWAYS));
 }
 
-File File::CreateNew(const std::string &path) {
-    return File(OpenWide(path, GENERIC_READ | GENERIC_WRITE, kShare, CREATE_NEW));
+File File::CreateNew(const std::string &path, unsigned /*mode: Windows files have none*/, bool *nameTaken) {
+    File file(OpenWide(path, GENERIC_READ | GENERIC_WRITE, kShareWritten, CREATE_NEW));
+    if (nameTaken != nullptr) {
+        const DWORD error = GetLastError();
+        *nameTaken = !file.IsOpen() && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
+    }
+    return file;
 }
 
 int64_t File::Size() const {
@@ -73,54 +81,31 @@ int64_t File::Size() const {
     return size.QuadPart;
 }
 
-int64_t File::Read(void *buffer, size_t n) {
-    if (!handle_) return -1;
-    auto *out = static_cast<char *>(buffer);
-    size_t done = 0;
-    while (done < n) {
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
-        DWORD got = 0;
-        if (!ReadFile(Native(handle_), out + done, chunk, &got, nullptr)) return -1;
-        if (got == 0) break;  // end of file
-        done += got;
-    }
-    return static_cast<int64_t>(done);
+int64_t File::ReadOnce(void *buffer, size_t n) {
+    DWORD got = 0;
+    if (!ReadFile(Native(handle_), buffer, static_cast<DWORD>(std::min(n, kMaxChunk)), &got, nullptr)) return -1;
+    return got;
 }
 
-bool File::WriteAll(const void *buffer, size_t n) {
-    if (!handle_) return false;
-    const auto *in = static_cast<const char *>(buffer);
-    size_t done = 0;
-    while (done < n) {
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
-        DWORD put = 0;
-        if (!WriteFile(Native(handle_), in + done, chunk, &put, nullptr) || put == 0) return false;
-        done += put;
-    }
-    return true;
+int64_t File::ReadOnceAt(int64_t offset, void *buffer, size_t n) const {
+    // The offset travels in the OVERLAPPED record: a positioned read.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset));
+    at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+    DWORD got = 0;
+    if (!ReadFile(Native(handle_), buffer, static_cast<DWORD>(std::min(n, kMaxChunk)), &got, &at))
+        return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return got;
 }
 
-int64_t File::ReadAt(int64_t offset, void *buffer, size_t n) const {
-    if (!handle_ || offset < 0) return -1;
-    auto *out = static_cast<char *>(buffer);
-    size_t done = 0;
-    while (done < n) {
-        // The offset travels in the OVERLAPPED record: a positioned read.
-        OVERLAPPED at{};
-        const uint64_t where = static_cast<uint64_t>(offset) + done;
-        at.Offset = static_cast<DWORD>(where);
-        at.OffsetHigh = static_cast<DWORD>(where >> 32);
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
-        DWORD got = 0;
-        if (!ReadFile(Native(handle_), out + done, chunk, &got, &at)) {
-            if (GetLastError() == ERROR_HANDLE_EOF) break;
-            return -1;
-        }
-        if (got == 0) break;
-        done += got;
-    }
-    return static_cast<int64_t>(done);
+int64_t File::WriteOnce(const void *buffer, size_t n) {
+    DWORD put = 0;
+    if (!WriteFile(Native(handle_), buffer, static_cast<DWORD>(std::min(n, kMaxChunk)), &put, nullptr)) return -1;
+    return put;
 }
+
+// Windows has no per-process file-size limit.
+bool File::FitsSizeLimit(size_t) const { return true; }
 
 int File::PermissionBits() const { return handle_ ? 0644 : -1; }
 
@@ -169,54 +154,17 @@ bool DeleteFile(const std::string &path) {
     return !wide.empty() && DeleteFileW(wide.c_str());
 }
 
-}  // namespace platform
-
-namespace platform::win32 {
-
-bool ReplaceFile(const std::string &from, const std::string &to) {
+bool ReplaceByRename(const std::string &from, const std::string &to) {
     const std::wstring wideFrom = win32::WidePath(from), wideTo = win32::WidePath(to);
     return !wideFrom.empty() && !wideTo.empty() &&
            MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
-}  // namespace platform::win32
-
-namespace platform {
-
-bool CopyFileOverwrite(const std::string &src, const std::string &dst) {
-    File from = File::OpenRead(src);
-    if (!from.IsOpen()) return false;
-    FreshFile fresh = CreateFreshFile(ExtractFilePath(dst), ExtractFileName(dst), ".part");
-    if (!fresh.file.IsOpen()) return false;
-    std::vector<char> buffer(1 << 16);
-    bool written = true;
-    for (int64_t n; written && (n = from.Read(buffer.data(), buffer.size())) != 0;)
-        written = n > 0 && fresh.file.WriteAll(buffer.data(), static_cast<size_t>(n));
-    written = written && fresh.file.Sync() && fresh.file.Close();
-    if (!written || !win32::ReplaceFile(fresh.path, dst)) {
-        fresh.file.Close();
-        DeleteFile(fresh.path);
-        return false;
-    }
-    return true;
-}
-
-FreshFile CreateFreshFile(const std::string &folder, const std::string &stem, const std::string &extension,
-                          unsigned /*mode: Windows files have no permission bits*/) {
-    constexpr int kAttempts = 100;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::string path = FreeFileName(folder, stem, extension);
-        File file = File::CreateNew(path);
-        if (file.IsOpen()) return {std::move(file), std::move(path)};
-        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
-    }
-    return {File(), std::string()};
-}
-
-std::string CreateFreshLink(const std::string &, const std::string &, const std::string &, const std::string &) {
+bool LinkNew(const std::string &, const std::string &, bool *nameTaken) {
     // Many of the disks recipients patch on (FAT sticks, some shares) have
-    // no hard links; the applier copies, which works everywhere.
-    return std::string();
+    // no hard links; the callers copy instead, which works everywhere.
+    if (nameTaken != nullptr) *nameTaken = false;
+    return false;
 }
 
 }  // namespace platform

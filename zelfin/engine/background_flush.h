@@ -15,8 +15,8 @@ namespace zelfin {
 // on disk before it replaces the old one.
 class BackgroundFlush {
 public:
-    // flush: what one file takes, true when it is on disk; by default an
-    // fsync through a descriptor of its own.
+    // flush: what one file takes, true when it is on disk; by default the
+    // file opened anew and flushed.
     using FlushFile = std::function<bool(const std::string &path)>;
     explicit BackgroundFlush(FlushFile flush = FlushToDisk);
     ~BackgroundFlush();  // waits, as Finish does

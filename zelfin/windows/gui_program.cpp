@@ -36,19 +36,9 @@ std::string PromptForFolder(HWND owner, const std::string &titleUtf8) {
     return utf8;
 }
 
-std::wstring ExecutablePathWide() {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0) return {};
-        if (n < buffer.size()) return buffer.substr(0, n);
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 void ShowExceptionReport(const std::string &messageUtf8) {
     const std::wstring text = Wide(messageUtf8 + ".");
-    const std::wstring title = ApplicationTitle(ExecutablePathWide());
+    const std::wstring title = ApplicationTitle(Wide(platform::ExecutablePath()));
     MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
 }
 
