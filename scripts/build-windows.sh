@@ -8,7 +8,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${ZEL_WIN_BUILD:-$root/build-windows}
-jobs=${ZEL_JOBS:-2}
+jobs=${ZEL_JOBS:-$(nproc)}
 triple=x86_64-w64-mingw32
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 
@@ -25,13 +25,14 @@ wanted="${sources[*]}"
 build_thirdparty() {
   rm -rf "$third"
   mkdir -p "$third/apt/lists/partial" "$third/apt/archives/partial" "$third/apt/parts" "$third/src" "$prefix"
-  # Only deb-src lines: the machine's binary indexes stay as they are.
+  # Only deb-src lines, for the archives the machine's own apt configuration
+  # names (its binary index targets): the machine's indexes stay as they are.
   local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-  cat > "$third/apt/sources.list" <<LIST
-deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm main
-deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm-updates main
-deb-src [signed-by=$keyring] http://deb.debian.org/debian-security bookworm-security main
-LIST
+  apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' | sort -u |
+    while read -r uri release component; do
+      echo "deb-src [signed-by=$keyring] $uri $release $component"
+    done > "$third/apt/sources.list"
+  [ -s "$third/apt/sources.list" ] || { echo "build-windows: the machine's apt configuration names no archive" >&2; exit 1; }
   local apt=(apt-get -q
     -o "Dir::Etc::SourceList=$third/apt/sources.list"
     -o "Dir::Etc::SourceParts=$third/apt/parts"
