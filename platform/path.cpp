@@ -14,6 +14,17 @@ std::string ExtractFileName(std::string_view path) {
     return std::string(path.substr(slash + 1));
 }
 
+bool IsAbsolutePath(std::string_view path) {
+    if (!path.empty() && path.front() == kPathSeparator) return true;
+#if defined(_WIN32)
+    // "C:/" is absolute, "C:x" is relative to that drive's current folder.
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (path.size() >= 3 && letter(path[0]) && path[1] == ':' && (path[2] == '/' || path[2] == '\\')) return true;
+    if (!path.empty() && path.front() == '\\') return true;
+#endif
+    return false;
+}
+
 std::string ExecutableFolder() { return ExtractFilePath(ExecutablePath()); }
 
 }  // namespace platform

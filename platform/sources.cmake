@@ -16,14 +16,17 @@ set(PLATFORM_SOURCES
 )
 if(WIN32)
   list(APPEND PLATFORM_FILE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/win32/current_folder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/executable_path.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/file.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/wide_path.cpp)
   list(APPEND PLATFORM_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/win32/allocator.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32/console.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/cp932.cpp)
 else()
   list(APPEND PLATFORM_FILE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/posix/current_folder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix/executable_path.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix/file.cpp)
   list(APPEND PLATFORM_SOURCES

@@ -13,7 +13,7 @@
 #include "platform/path.h"
 #include "platform/win32/wide_path.h"
 #include "zelfin/engine/command_line.h"
-#include "zelfin/windows/console.h"
+#include "platform/win32/console.h"
 #include "zelfin/windows/gui_program.h"
 
 namespace {
@@ -53,8 +53,8 @@ std::atomic<bool> g_cancel{false};
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     const std::vector<std::string> args = Arguments();
     if (!args.empty()) {
-        zelfin::win32::ReachParentConsole();
-        zelfin::win32::CancelOnConsoleInterrupt(g_cancel);
+        platform::win32::ReachParentConsole();
+        platform::win32::CancelOnConsoleInterrupt(g_cancel);
         EndProcess(zelfin::RunCommandLine(args, TheGra(), platform::ExecutableFolder(), stdout, stderr, &g_cancel));
     }
     EndProcess(zelfin::win32::RunWindowProgram(instance, TheGra(), platform::ExecutableFolder()));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 #include <thread>
-#include <unistd.h>
 
 #include "zelforge/core/authoring_log.h"
 #include "zelforge/core/authoring_vars.h"
@@ -72,12 +71,6 @@ private:
     bool distributionWasThere_ = true;
     bool libraryWasThere_ = true;
 };
-
-std::string CurrentFolder() {
-    std::string buffer(4096, '\0');
-    if (getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
-    return buffer.c_str();
-}
 
 class BatchRecorder {
 public:
@@ -260,7 +253,7 @@ int RunBatchCommand(const std::vector<std::string> &args, Gra &gra, const std::s
         return static_cast<int>(BatchExit::Failed);
     }
     const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return static_cast<int>(RunBatch(*options, gra, toolFolder, CurrentFolder(), workers, io));
+    return static_cast<int>(RunBatch(*options, gra, toolFolder, platform::CurrentFolder(), workers, io));
 }
 
 }  // namespace zelforge

@@ -29,6 +29,12 @@ bool EndsWithExe(const std::string &name) {
 }  // namespace
 
 ApplierSource ApplierSourceFor(const std::string &distributionName, const std::string &toolFolder) {
+#if defined(_WIN32)
+    // The Windows tool folder holds the Windows applier and library itself:
+    // every package made here is for Windows recipients.
+    (void)distributionName;
+    return {toolFolder, false};
+#endif
     if (!EndsWithExe(distributionName)) return {toolFolder, false};
     const std::string windows = toolFolder + "windows/";
     const bool present = platform::IsRegularFile(windows + package::kApplierTemplateName) &&

@@ -17,7 +17,8 @@ struct FailedCopy {
 // recipients: the Windows applier and NVIEWLIB.DLL from toolFolder +
 // "windows/", when the Windows build has put them there. Any other name, and
 // ".exe" without a Windows build (windowsMissing: the author is told), takes
-// the tool folder's own.
+// the tool folder's own. The Windows tool's own folder is the Windows build:
+// there every name takes the tool folder's.
 struct ApplierSource {
     std::string folder;  // '/'-terminated
     bool windowsMissing = false;

@@ -8,7 +8,7 @@ namespace zelforge {
 
 std::string PinnedPackageFolder(const std::string &distributionFile, const std::string &currentFolder) {
     std::string folder = platform::ExtractFilePath(distributionFile);
-    if (!folder.empty() && folder.front() == platform::kPathSeparator) return folder;
+    if (platform::IsAbsolutePath(folder)) return folder;
     std::string base = currentFolder;
     if (base.empty() || base.back() != platform::kPathSeparator) base += platform::kPathSeparator;
     return base + folder;

@@ -1,7 +1,7 @@
 #pragma once
 #include <atomic>
 
-namespace zelfin::win32 {
+namespace platform::win32 {
 
 // A GUI-subsystem program has no console of its own. For the command line it
 // writes where its standard handles lead when it was started with them
@@ -16,4 +16,4 @@ bool ReachParentConsole();
 // the program's run.
 void CancelOnConsoleInterrupt(std::atomic<bool> &cancel);
 
-}  // namespace zelfin::win32
+}  // namespace platform::win32

@@ -1,11 +1,11 @@
-#include "zelfin/windows/console.h"
+#include "platform/win32/console.h"
 
 #include <windows.h>
 
 #include <atomic>
 #include <cstdio>
 
-namespace zelfin::win32 {
+namespace platform::win32 {
 
 namespace {
 
@@ -42,4 +42,4 @@ bool ReachParentConsole() {
     return true;
 }
 
-}  // namespace zelfin::win32
+}  // namespace platform::win32

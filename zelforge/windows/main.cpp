@@ -1,0 +1,74 @@
+// The Windows authoring tool: a GUI-subsystem program. "--auto ..." is the
+// batch command on the console of the program that started it (no window at
+// all); anything else opens the settings dialog and the authoring window.
+#include "platform/win32/windows_api.h"
+
+#include <io.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "imagelib/gra.h"
+#include "platform/allocator.h"
+#include "platform/path.h"
+#include "platform/win32/console.h"
+#include "platform/win32/wide_path.h"
+#include "zelforge/batch/batch_run.h"
+
+namespace {
+
+// The arguments after the program name, as UTF-8. Folders and files given
+// with '\' get '/', the separator the core appends and looks for; Windows
+// takes either.
+std::vector<std::string> Arguments() {
+    int count = 0;
+    LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 1; wide && i < count; ++i) args.push_back(platform::win32::Utf8Path(wide[i]));
+    if (wide) LocalFree(wide);
+    // Only the three paths; an option's value (the prompt text) keeps its
+    // bytes.
+    for (size_t i = 1, paths = 0; i < args.size() && paths < 3; ++i) {
+        if (args[i].rfind("--", 0) == 0) {
+            if (args[i] == "--quality" || args[i] == "--block-jpeg" || args[i] == "--title") ++i;
+            continue;
+        }
+        for (char &c : args[i])
+            if (c == '\\') c = '/';
+        ++paths;
+    }
+    return args;
+}
+
+std::atomic<bool> g_interrupted{false};
+
+// Ends the process at once with everything written and closed, as the
+// applier does: the image library's per-thread state is not torn down at
+// exit, where Wine was seen to crash now and then.
+[[noreturn]] void EndProcess(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+    ExitProcess(static_cast<UINT>(status));
+}
+
+int RunBatchProgram(const std::vector<std::string> &args) {
+    const bool console = platform::win32::ReachParentConsole();
+    platform::win32::CancelOnConsoleInterrupt(g_interrupted);
+    zelforge::BatchIo io;
+    io.progressOnTerminal = console && _isatty(_fileno(stderr)) != 0;
+    io.cancel = &g_interrupted;
+    return zelforge::RunBatchCommand(args, TheGra(), platform::ExecutableFolder(), io);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    platform::KeepLargeBlocksForReuse();
+    const std::vector<std::string> args = Arguments();
+    if (!args.empty() && args[0] == "--auto") EndProcess(RunBatchProgram(args));
+    (void)instance;
+    EndProcess(0);
+}
