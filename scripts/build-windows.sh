@@ -109,3 +109,13 @@ linux_dist=${ZEL_LINUX_DIST:-$root/build/dist}
 mkdir -p "$linux_dist/windows"
 cp -f "$out/app/dist/zelfin.exe" "$linux_dist/windows/zelfin.exx"
 cp -f "$out/app/dist/NVIEWLIB.DLL" "$linux_dist/windows/NVIEWLIB.DLL"
+
+# What a Windows author downloads: the tool folder as one zip (the authoring
+# tool, the applier template, the library and a short read-me), unpacked and
+# run as it is.
+zip_dir=$out/zip/zelforge-windows
+rm -rf "$out/zip" && mkdir -p "$zip_dir"
+cp "$out/app/dist/zelforge.exe" "$out/app/dist/zelfin.exx" "$out/app/dist/NVIEWLIB.DLL" "$zip_dir/"
+cp "$root/zelforge/windows/README-ja.txt" "$zip_dir/"
+(cd "$out/zip" && cmake -E tar cf "$out/zelforge-windows.zip" --format=zip zelforge-windows)
+echo "build-windows: $out/zelforge-windows.zip" >&2

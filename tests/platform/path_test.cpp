@@ -37,4 +37,24 @@ TEST(Path, ExecutableIsThisTestProgram) {
     EXPECT_TRUE(platform::IsDirectory(folder));
 }
 
+// A package folder is pinned against the current folder only when the typed
+// name is relative; on this system a drive letter is an ordinary name.
+TEST(Path, AbsoluteOnlyFromTheRoot) {
+    const struct {
+        const char *path;
+        bool absolute;
+    } cases[] = {{"/", true}, {"/tmp/x", true}, {"x/y", false}, {"", false}, {"./x", false}, {"C:/x", false}};
+    for (const auto &c : cases) EXPECT_EQ(platform::IsAbsolutePath(c.path), c.absolute) << c.path;
+}
+
+// The current folder is told without a final '/', and it is where a relative
+// name opens.
+TEST(Path, CurrentFolderIsWhereRelativeNamesOpen) {
+    const std::string here = platform::CurrentFolder();
+    ASSERT_FALSE(here.empty());
+    EXPECT_TRUE(platform::IsAbsolutePath(here));
+    EXPECT_TRUE(here == "/" || here.back() != '/');
+    EXPECT_TRUE(platform::IsDirectory(here));
+}
+
 }  // namespace
