@@ -267,6 +267,44 @@ private slots:
         QVERIFY(ExpectPhase(w, IntakePhase::Marking));
     }
 
+    // A file copied in the file manager, pasted: taken as a drop of that file
+    // (the first local one); a copied file that does not load is told as a
+    // clipboard without a picture.
+    void pasteOfACopiedFile_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("marking");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("picture") << QStringList{"right.jpg", "junk.jpg"} << true << QString();
+        QTest::newRow("not a picture") << QStringList{"junk.jpg", "right.jpg"} << false
+                                       << QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞが画像ではありません");
+        QTest::newRow("another size") << QStringList{"wider.jpg"} << false
+                                      << QStringLiteral("元画像と幅・高さが違います。");
+    }
+
+    void pasteOfACopiedFile() {
+        QFETCH(QStringList, names);
+        QFETCH(bool, marking);
+        QFETCH(QString, message);
+        Window w;
+        QVERIFY(w.Select("old.jpg"));
+        QVERIFY(w.Activate());
+        auto *mime = new QMimeData;
+        QList<QUrl> urls{QUrl(QStringLiteral("https://example.invalid/right.jpg"))};
+        for (const QString &n : names) urls << QUrl::fromLocalFile(w.Drops(n.toUtf8().constData()));
+        mime->setUrls(urls);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        QTest::keyClick(w.form.get(), Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(ExpectPhase(w, marking ? IntakePhase::Marking : IntakePhase::OldSelected));
+        if (message.isEmpty()) {
+            QVERIFY(w.dialogs.messages.empty());
+            platform::BitmapPtr expected(w.gra.LoadPicture(w.work.File("drops/" + names.first().toStdString()), 1));
+            QVERIFY(SamePixels(w.form->updateImage->Holder().Picture(), expected.get()));
+        } else {
+            QCOMPARE(w.dialogs.messages.size(), 1u);
+            QCOMPARE(w.dialogs.messages[0].text, message);
+        }
+    }
+
     void duringMarkingPasteAndDropDoNothing() {
         Window w;
         QVERIFY(w.EnterMarking());

@@ -231,6 +231,14 @@ void TForm1::FileListBox1Change() {
 void TForm1::Paste1Click() {
     const QClipboard *clipboard = QGuiApplication::clipboard();
     const QMimeData *mime = clipboard->mimeData();
+    // A picture file copied in the file manager is taken as if it had been
+    // dropped: its own pixels, and the file itself for change detection.
+    // One that does not load is told as a clipboard without a picture.
+    if (const QString copied = FirstLocalFile(mime); !copied.isEmpty()) {
+        WMDropFiles(FsPath(copied));
+        if (!updateImage->Holder().HasPicture()) ShowError(QString::fromUtf8(texts::kClipboardNotImage));
+        return;
+    }
     platform::BitmapPtr picture;
     if (mime != nullptr && mime->hasImage()) picture = platform::BitmapFromImage(clipboard->image());
     if (!picture) {
