@@ -23,7 +23,8 @@ if(WIN32)
   list(APPEND PLATFORM_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/win32/allocator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/console.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/win32/cp932.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/win32/cp932.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32/process.cpp)
 else()
   list(APPEND PLATFORM_FILE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/posix/current_folder.cpp

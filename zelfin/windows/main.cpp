@@ -5,15 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "imagelib/gra.h"
 #include "platform/path.h"
-#include "platform/win32/wide_path.h"
-#include "zelfin/engine/command_line.h"
 #include "platform/win32/console.h"
+#include "platform/win32/process.h"
+#include "zelfin/engine/command_line.h"
 #include "zelfin/windows/gui_program.h"
 
 namespace {
@@ -22,11 +21,7 @@ namespace {
 // gets '/', the separator the engine appends and looks for; Windows takes
 // either.
 std::vector<std::string> Arguments() {
-    int count = 0;
-    LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> args;
-    for (int i = 1; wide && i < count; ++i) args.push_back(platform::win32::Utf8Path(wide[i]));
-    if (wide) LocalFree(wide);
+    std::vector<std::string> args = platform::win32::CommandLineArguments();
     for (size_t i = 0; i < args.size(); ++i) {
         const bool folderValue = (i > 0 && args[i - 1] == "--folder") || args[i].rfind("--folder=", 0) == 0;
         if (folderValue) std::replace(args[i].begin(), args[i].end(), '\\', '/');
@@ -36,18 +31,6 @@ std::vector<std::string> Arguments() {
 
 std::atomic<bool> g_cancel{false};
 
-// Ends the process at once, with everything already written and closed: the
-// ordinary exit would run the image library's detach and the destructors of
-// the picture state it keeps per thread, the code that was seen to crash now
-// and then under Wine at thread exit (a crash there starts Wine's debugger,
-// and the finished run then never ends). Nothing of ours is pending by then.
-[[noreturn]] void EndProcess(int status) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
-    ExitProcess(static_cast<UINT>(status));
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
@@ -55,7 +38,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     if (!args.empty()) {
         platform::win32::ReachParentConsole();
         platform::win32::CancelOnConsoleInterrupt(g_cancel);
-        EndProcess(zelfin::RunCommandLine(args, TheGra(), platform::ExecutableFolder(), stdout, stderr, &g_cancel));
+        platform::win32::EndProcess(
+            zelfin::RunCommandLine(args, TheGra(), platform::ExecutableFolder(), stdout, stderr, &g_cancel));
     }
-    EndProcess(zelfin::win32::RunWindowProgram(instance, TheGra(), platform::ExecutableFolder()));
+    platform::win32::EndProcess(zelfin::win32::RunWindowProgram(instance, TheGra(), platform::ExecutableFolder()));
 }

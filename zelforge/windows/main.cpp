@@ -6,7 +6,6 @@
 #include <io.h>
 
 #include <atomic>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,7 @@
 #include "platform/allocator.h"
 #include "platform/path.h"
 #include "platform/win32/console.h"
-#include "platform/win32/wide_path.h"
+#include "platform/win32/process.h"
 #include "zelforge/batch/batch_run.h"
 
 namespace {
@@ -23,11 +22,7 @@ namespace {
 // with '\' get '/', the separator the core appends and looks for; Windows
 // takes either.
 std::vector<std::string> Arguments() {
-    int count = 0;
-    LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> args;
-    for (int i = 1; wide && i < count; ++i) args.push_back(platform::win32::Utf8Path(wide[i]));
-    if (wide) LocalFree(wide);
+    std::vector<std::string> args = platform::win32::CommandLineArguments();
     // Only the three paths; an option's value (the prompt text) keeps its
     // bytes.
     for (size_t i = 1, paths = 0; i < args.size() && paths < 3; ++i) {
@@ -44,16 +39,6 @@ std::vector<std::string> Arguments() {
 
 std::atomic<bool> g_interrupted{false};
 
-// Ends the process at once with everything written and closed, as the
-// applier does: the image library's per-thread state is not torn down at
-// exit, where Wine was seen to crash now and then.
-[[noreturn]] void EndProcess(int status) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
-    ExitProcess(static_cast<UINT>(status));
-}
-
 int RunBatchProgram(const std::vector<std::string> &args) {
     const bool console = platform::win32::ReachParentConsole();
     platform::win32::CancelOnConsoleInterrupt(g_interrupted);
@@ -68,7 +53,7 @@ int RunBatchProgram(const std::vector<std::string> &args) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     platform::KeepLargeBlocksForReuse();
     const std::vector<std::string> args = Arguments();
-    if (!args.empty() && args[0] == "--auto") EndProcess(RunBatchProgram(args));
+    if (!args.empty() && args[0] == "--auto") platform::win32::EndProcess(RunBatchProgram(args));
     (void)instance;
-    EndProcess(0);
+    platform::win32::EndProcess(0);
 }
