@@ -103,7 +103,8 @@ TEST_P(WineBatch, MakesThePackageOfThisSystemByteForByte) {
         EXPECT_EQ(testsupport::ReadFile(both.windowsPackage + member), linux);
     }
     // The package made on Windows carries the Windows programs.
-    EXPECT_EQ(testsupport::ReadFile(both.windowsPackage + "fix.exe"), testsupport::ReadFile(kWindowsDist + "/zelfin.exx"));
+    EXPECT_EQ(testsupport::ReadFile(both.windowsPackage + "fix.exe"),
+              testsupport::ReadFile(kWindowsDist + "/zelfin.exx"));
     EXPECT_EQ(testsupport::ReadFile(both.windowsPackage + "NVIEWLIB.DLL"),
               testsupport::ReadFile(kWindowsDist + "/NVIEWLIB.DLL"));
 }
@@ -129,8 +130,9 @@ TEST(WineBatchPackage, AppliesUnderWineAsThisSystemsPackageAppliesHere) {
     const CommandRun linuxApply = RunCommand({both.linuxPackage + "patch", "--folder", linuxCopy},
                                       both.folders.root.path() + "/apply-linux.log");
     ASSERT_EQ(linuxApply.status, 0) << linuxApply.said;
-    const CommandRun windowsApply = RunCommand({kWineRun, both.windowsPackage + "fix.exe", "--folder", WindowsPath(windowsCopy)},
-                                        both.folders.root.path() + "/apply-windows.log");
+    const CommandRun windowsApply =
+        RunCommand({kWineRun, both.windowsPackage + "fix.exe", "--folder", WindowsPath(windowsCopy)},
+                   both.folders.root.path() + "/apply-windows.log");
     ASSERT_EQ(windowsApply.status, 0) << windowsApply.said;
     int changed = 0;
     for (const std::string &name : names) {

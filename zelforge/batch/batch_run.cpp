@@ -84,10 +84,12 @@ public:
         switch (compared.verdict) {
         case PairVerdict::Compared: break;
         case PairVerdict::OldUnreadable:
-            progress_.Say(pair.name + texts::kCannotReadPictureSuffix, "cannot read the old picture " + pair.oldPath + ", skipped");
+            progress_.Say(pair.name + texts::kCannotReadPictureSuffix,
+                          "cannot read the old picture " + pair.oldPath + ", skipped");
             return true;
         case PairVerdict::NewUnreadable:
-            progress_.Say(pair.newPath + texts::kCannotReadPictureSuffix, "cannot read the new picture " + pair.newPath + ", skipped");
+            progress_.Say(pair.newPath + texts::kCannotReadPictureSuffix,
+                          "cannot read the new picture " + pair.newPath + ", skipped");
             return true;
         case PairVerdict::SizesDiffer:
             progress_.Say(pair.name + ": " + texts::kSizeDiffers,

@@ -72,8 +72,8 @@ void DetectedMarking::Clear() {
 }
 
 std::string DetectedRectangleLogLine(int number, const ChangeRect &rect) {
-    return texts::kDetectedLogPrefix + std::to_string(number) + ": " + std::to_string(rect.width) + "x" + std::to_string(rect.height) +
-           " (" + std::to_string(rect.x) + "," + std::to_string(rect.y) + ")";
+    return texts::kDetectedLogPrefix + std::to_string(number) + ": " + std::to_string(rect.width) + "x" +
+           std::to_string(rect.height) + " (" + std::to_string(rect.x) + "," + std::to_string(rect.y) + ")";
 }
 
 }  // namespace zelforge
