@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_package.h"
+#include "bench/pipeline_floor.h"
 #include "imagelib/gra.h"
 #include "package/data_file.h"
 #include "package/package_files.h"
 #include "package/scramble.h"
-#include "bench/bench_package.h"
-#include "bench/pipeline_floor.h"
 #include "platform/allocator.h"
 #include "platform/bitmap.h"
 #include "tests/support/file_util.h"

@@ -32,11 +32,11 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/package_targets.h"
 #include "imagelib/gra.h"
 #include "nviewlib/nviewlib.h"
 #include "package/data_file.h"
 #include "package/package_files.h"
-#include "fuzz/package_targets.h"
 #include "platform/cp932.h"
 #include "platform/errors.h"
 #include "platform/int_text.h"

@@ -10,9 +10,9 @@
 
 #include "fuzz/package_targets.h"
 #include "tests/support/bmp_bytes.h"
-#include "tests/support/png_gif_files.h"
 #include "tests/support/jpeg_codec.h"
 #include "tests/support/picture.h"
+#include "tests/support/png_gif_files.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "nviewlib/jpeg_metadata.h"
-#include "nviewlib/retained_picture.h"
 #include "nviewlib/nviewlib.h"
+#include "nviewlib/retained_picture.h"
 
 namespace nviewlib {
 

@@ -9,9 +9,9 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include "tests/platform_ui/modal_watch.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/folder_prompt_dialog.h"
+#include "tests/platform_ui/modal_watch.h"
 #include "zelforge/core/texts.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include <QWindow>
 #include <QtTest>
 
-#include "tests/platform_ui/modal_watch.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/folder_prompt_dialog.h"
 #include "platform/ui/typed_folder.h"
+#include "tests/platform_ui/modal_watch.h"
 
 using platform::FolderPromptDialog;
 

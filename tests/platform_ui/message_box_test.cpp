@@ -7,8 +7,8 @@
 #include <QtTest>
 #include <algorithm>
 
-#include "tests/platform_ui/modal_watch.h"
 #include "platform/ui/dialogs.h"
+#include "tests/platform_ui/modal_watch.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "tests/platform_ui/modal_watch.h"
 #include "platform/ui/dialogs.h"
+#include "tests/platform_ui/modal_watch.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <algorithm>
 
 #include "package/package_files.h"
-#include "tests/zelfin/package_fixture.h"
 #include "platform/errors.h"
-#include "tests/support/jpeg_codec.h"
 #include "platform/file.h"
 #include "tests/support/file_util.h"
+#include "tests/support/jpeg_codec.h"
 #include "tests/support/library_path.h"
+#include "tests/zelfin/package_fixture.h"
 #include "zelfin/engine/applier_run.h"
 
 namespace zelfin_test {

@@ -11,11 +11,11 @@
 
 #include "package/content_sums.h"
 #include "package/package_files.h"
-#include "tests/zelfin/package_fixture.h"
-#include "tests/support/jpeg_codec.h"
 #include "platform/file.h"
 #include "tests/support/file_util.h"
+#include "tests/support/jpeg_codec.h"
 #include "tests/support/library_path.h"
+#include "tests/zelfin/package_fixture.h"
 
 namespace zelfin_test {
 namespace {

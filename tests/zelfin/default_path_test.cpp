@@ -14,11 +14,11 @@
 
 #include "package/data_file.h"
 #include "package/package_files.h"
-#include "tests/zelfin/package_fixture.h"
 #include "platform/bitmap.h"
 #include "tests/support/bmp_bytes.h"
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
+#include "tests/zelfin/package_fixture.h"
 #include "zelfin/engine/entry_passes.h"
 
 namespace zelfin_test {

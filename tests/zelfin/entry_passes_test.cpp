@@ -10,10 +10,10 @@
 
 #include "package/data_file.h"
 #include "package/package_files.h"
-#include "tests/zelfin/package_fixture.h"
 #include "platform/errors.h"
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
+#include "tests/zelfin/package_fixture.h"
 #include "zelfin/engine/entry_passes.h"
 
 namespace zelfin_test {

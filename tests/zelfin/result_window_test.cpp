@@ -9,13 +9,13 @@
 
 #include "package/content_sums.h"
 #include "package/package_files.h"
-#include "tests/zelfin/package_fixture.h"
 #include "platform/file.h"
 #include "tests/support/file_util.h"
 #include "tests/support/library_path.h"
 #include "tests/support_ui/scripted_dialogs.h"
-#include "zelfin/qt/progress_window.h"
+#include "tests/zelfin/package_fixture.h"
 #include "zelfin/qt/program.h"
+#include "zelfin/qt/progress_window.h"
 #include "zelfin/qt/result_window.h"
 
 using namespace zelfin_test;

@@ -9,8 +9,8 @@
 
 #include "package/data_file.h"
 #include "package/package_files.h"
-#include "tests/zelfin/package_fixture.h"
 #include "tests/support/file_util.h"
+#include "tests/zelfin/package_fixture.h"
 #include "zelfin/engine/entry_passes.h"
 
 namespace zelfin_test {

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "tests/zelforge/forge_fixture.h"
 #include "imagelib/gra.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support_ui/scripted_dialogs.h"
+#include "tests/zelforge/forge_fixture.h"
 #include "zelforge/core/authoring_vars.h"
 #include "zelforge/qt/authoring_window.h"
 #include "zelforge/qt/settings_dialog.h"

@@ -17,7 +17,6 @@
 #include <memory>
 #include <unistd.h>
 
-#include "tests/zelforge/forge_fixture.h"
 #include "imagelib/gra.h"
 #include "platform/ui/directory_list_box.h"
 #include "platform/ui/drive_combo_box.h"
@@ -28,8 +27,9 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support_ui/helper_checks.h"
 #include "tests/support_ui/scripted_dialogs.h"
-#include "zelforge/qt/authoring_window.h"
+#include "tests/zelforge/forge_fixture.h"
 #include "zelforge/core/texts.h"
+#include "zelforge/qt/authoring_window.h"
 
 using namespace zelforge;
 using forge_test::WriteJpeg;

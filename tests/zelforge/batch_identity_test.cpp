@@ -6,10 +6,10 @@
 #include <QtTest>
 #include <sys/stat.h>
 
-#include "tests/zelforge/authoring_scene.h"
 #include "platform/ui/file_list_box.h"
 #include "tests/support/file_util.h"
 #include "tests/support/library_path.h"
+#include "tests/zelforge/authoring_scene.h"
 #include "tests/zelforge/detection_pictures.h"
 #include "zelforge/batch/batch_run.h"
 #include "zelforge/detection/change_detection.h"

@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "tests/zelforge/authoring_scene.h"
 #include "package/package_files.h"
 #include "platform/ui/file_list_box.h"
 #include "platform/ui/image_control.h"
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
+#include "tests/zelforge/authoring_scene.h"
 #include "tests/zelforge/detection_pictures.h"
 
 using forge_test::AuthoringScene;

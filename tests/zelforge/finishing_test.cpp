@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "tests/zelforge/authoring_scene.h"
 #include "platform/cp932.h"
 #include "platform/ui/dialogs.h"
 #include "tests/support/file_util.h"
 #include "tests/support/library_path.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support_ui/helper_checks.h"
+#include "tests/zelforge/authoring_scene.h"
 
 using namespace zelforge;
 using forge_test::AuthoringScene;

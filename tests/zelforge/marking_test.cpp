@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "tests/zelforge/authoring_scene.h"
 #include "platform/ui/file_list_box.h"
 #include "platform/ui/image_control.h"
 #include "tests/support_ui/helper_checks.h"
+#include "tests/zelforge/authoring_scene.h"
 
 using namespace zelforge;
 using forge_test::AuthoringScene;

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "tests/zelforge/authoring_scene.h"
 #include "package/data_file.h"
 #include "package/scramble.h"
 #include "platform/bitmap.h"
@@ -22,6 +21,7 @@
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
 #include "tests/support_ui/helper_checks.h"
+#include "tests/zelforge/authoring_scene.h"
 #include "zelforge/core/texts.h"
 
 using namespace zelforge;

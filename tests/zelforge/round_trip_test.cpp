@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "tests/zelforge/authoring_scene.h"
 #include "platform/ui/file_list_box.h"
 #include "tests/support/file_util.h"
 #include "tests/support/library_path.h"
 #include "tests/support/temp_dir.h"
 #include "tests/zelfin/package_fixture.h"
+#include "tests/zelforge/authoring_scene.h"
 #include "zelfin/engine/applier_run.h"
 
 using namespace zelforge;

@@ -8,12 +8,12 @@
 #include <QScrollBar>
 #include <QtTest>
 
-#include "tests/zelforge/forge_fixture.h"
 #include "imagelib/gra.h"
 #include "platform/ui/file_list_box.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support_ui/helper_checks.h"
 #include "tests/support_ui/scripted_dialogs.h"
+#include "tests/zelforge/forge_fixture.h"
 #include "zelforge/qt/authoring_window.h"
 #include "zelforge/qt/settings_dialog.h"
 

@@ -8,13 +8,13 @@
 #include <QtTest>
 #include <optional>
 
-#include "tests/zelforge/forge_fixture.h"
 #include "imagelib/gra.h"
 #include "platform/ui/directory_list_box.h"
 #include "platform/ui/up_down.h"
 #include "tests/support/file_util.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support_ui/scripted_dialogs.h"
+#include "tests/zelforge/forge_fixture.h"
 #include "zelforge/qt/authoring_window.h"
 #include "zelforge/qt/settings_dialog.h"
 

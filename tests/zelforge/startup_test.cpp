@@ -8,12 +8,12 @@
 #include <QtTest>
 #include <functional>
 
-#include "tests/zelforge/forge_fixture.h"
 #include "imagelib/gra.h"
 #include "platform/ui/simple_status_bar.h"
 #include "tests/support/file_util.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support_ui/scripted_dialogs.h"
+#include "tests/zelforge/forge_fixture.h"
 #include "zelforge/qt/authoring_window.h"
 #include "zelforge/qt/program.h"
 #include "zelforge/qt/settings_dialog.h"

@@ -13,14 +13,14 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "tests/zelforge/authoring_scene.h"
-#include "tests/zelforge/forge_fixture.h"
 #include "platform/ui/directory_list_box.h"
 #include "platform/ui/drive_combo_box.h"
 #include "platform/ui/elided_line.h"
 #include "platform/ui/file_list_box.h"
 #include "platform/ui/simple_status_bar.h"
 #include "platform/ui/up_down.h"
+#include "tests/zelforge/authoring_scene.h"
+#include "tests/zelforge/forge_fixture.h"
 #include "zelforge/core/texts.h"
 
 using namespace zelforge;

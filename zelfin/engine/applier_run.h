@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
-#include "zelfin/engine/apply_progress.h"
-#include "zelfin/engine/entry_passes.h"
-#include "zelfin/engine/failure.h"
 #include "imagelib/gra.h"
 #include "package/content_sums.h"
 #include "package/data_file.h"
 #include "platform/string_list.h"
+#include "zelfin/engine/apply_progress.h"
+#include "zelfin/engine/entry_passes.h"
+#include "zelfin/engine/failure.h"
 
 namespace zelfin {
 

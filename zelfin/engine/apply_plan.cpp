@@ -3,10 +3,10 @@
 #include <map>
 #include <optional>
 
-#include "zelfin/engine/entry_paths.h"
 #include "package/package_files.h"
 #include "platform/int_text.h"
 #include "platform/path.h"
+#include "zelfin/engine/entry_paths.h"
 
 namespace zelfin {
 

@@ -4,8 +4,8 @@
 #include <variant>
 #include <vector>
 
-#include "zelfin/engine/failure.h"
 #include "platform/string_list.h"
+#include "zelfin/engine/failure.h"
 
 namespace zelfin {
 

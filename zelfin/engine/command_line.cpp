@@ -3,10 +3,10 @@
 #include <exception>
 #include <optional>
 
-#include "zelfin/engine/applier_run.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/path.h"
+#include "zelfin/engine/applier_run.h"
 #include "zelfin/engine/restore.h"
 
 namespace zelfin {

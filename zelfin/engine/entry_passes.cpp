@@ -7,13 +7,13 @@
 #include <thread>
 #include <vector>
 
+#include "package/package_files.h"
+#include "platform/file.h"
+#include "platform/int_text.h"
 #include "zelfin/engine/apply_plan.h"
 #include "zelfin/engine/background_flush.h"
 #include "zelfin/engine/entry_paths.h"
 #include "zelfin/engine/new_picture.h"
-#include "package/package_files.h"
-#include "platform/file.h"
-#include "platform/int_text.h"
 #include "zelfin/engine/put_into_place.h"
 #include "zelfin/engine/target_folder.h"
 

@@ -2,11 +2,11 @@
 #include <functional>
 #include <string>
 
+#include "imagelib/gra.h"
+#include "package/data_file.h"
 #include "zelfin/engine/apply_plan.h"
 #include "zelfin/engine/background_flush.h"
 #include "zelfin/engine/failure.h"
-#include "imagelib/gra.h"
-#include "package/data_file.h"
 #include "zelfin/engine/put_into_place.h"
 #include "zelfin/engine/target_folder.h"
 

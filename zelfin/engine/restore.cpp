@@ -2,11 +2,11 @@
 
 #include <set>
 
-#include "zelfin/engine/entry_paths.h"
 #include "package/package_files.h"
 #include "platform/cp932.h"
 #include "platform/file.h"
 #include "platform/int_text.h"
+#include "zelfin/engine/entry_paths.h"
 
 namespace zelfin {
 

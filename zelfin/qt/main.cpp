@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "zelfin/engine/command_line.h"
 #include "imagelib/gra.h"
 #include "platform/allocator.h"
 #include "platform/path.h"
 #include "platform/ui/application.h"
+#include "zelfin/engine/command_line.h"
 #include "zelfin/qt/program.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include <QString>
 #include <string>
 
-#include "zelfin/qt/apply_with_progress.h"
 #include "imagelib/gra.h"
 #include "platform/ui/dialogs.h"
+#include "zelfin/qt/apply_with_progress.h"
 
 namespace zelfin {
 

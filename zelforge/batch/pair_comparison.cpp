@@ -1,7 +1,7 @@
 #include "zelforge/batch/pair_comparison.h"
 
-#include "zelforge/detection/change_detection.h"
 #include "imagelib/gra.h"
+#include "zelforge/detection/change_detection.h"
 
 namespace zelforge {
 

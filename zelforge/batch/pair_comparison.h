@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/bitmap.h"
 #include "zelforge/batch/batch_pairs.h"
 #include "zelforge/detection/change_rect.h"
-#include "platform/bitmap.h"
 
 class Gra;
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
+#include "platform/picture_holder.h"
 #include "zelforge/core/authoring_vars.h"
 #include "zelforge/core/record_request.h"
-#include "platform/picture_holder.h"
 
 namespace zelforge {
 

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "zelforge/core/authoring_vars.h"
 #include "platform/picture_holder.h"
+#include "zelforge/core/authoring_vars.h"
 
 namespace zelforge {
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "zelforge/detection/change_detection.h"
-#include "zelforge/core/corner_marking.h"
 #include "imagelib/gra.h"
+#include "zelforge/core/corner_marking.h"
 #include "zelforge/core/texts.h"
+#include "zelforge/detection/change_detection.h"
 
 namespace zelforge {
 

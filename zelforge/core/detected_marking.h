@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture_holder.h"
 #include "zelforge/core/authoring_vars.h"
 #include "zelforge/detection/change_rect.h"
-#include "platform/picture_holder.h"
 
 class Gra;
 

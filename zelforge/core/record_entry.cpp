@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "zelforge/core/corner_marking.h"
 #include "imagelib/gra.h"
 #include "package/data_file.h"
 #include "package/package_files.h"
@@ -11,6 +10,7 @@
 #include "platform/bitmap.h"
 #include "platform/cp932.h"
 #include "platform/int_text.h"
+#include "zelforge/core/corner_marking.h"
 #include "zelforge/core/texts.h"
 #include "zelforge/core/working_file.h"
 

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/picture_holder.h"
 #include "zelforge/core/authoring_log.h"
 #include "zelforge/core/authoring_vars.h"
 #include "zelforge/core/record_request.h"
-#include "platform/picture_holder.h"
 
 class Gra;
 

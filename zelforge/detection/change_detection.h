@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/bitmap.h"
 #include "zelforge/detection/cell_sums.h"
 #include "zelforge/detection/change_rect.h"
-#include "platform/bitmap.h"
 
 class Gra;
 

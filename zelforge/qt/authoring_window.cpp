@@ -14,9 +14,6 @@
 #include <QScrollArea>
 #include <QUrl>
 
-#include "zelforge/core/begin_marking.h"
-#include "zelforge/core/corner_marking.h"
-#include "zelforge/core/finish_package.h"
 #include "imagelib/gra.h"
 #include "platform/errors.h"
 #include "platform/path.h"
@@ -27,6 +24,9 @@
 #include "platform/ui/image_control.h"
 #include "platform/ui/simple_status_bar.h"
 #include "platform/ui/window_placement.h"
+#include "zelforge/core/begin_marking.h"
+#include "zelforge/core/corner_marking.h"
+#include "zelforge/core/finish_package.h"
 #include "zelforge/core/record_entry.h"
 #include "zelforge/core/texts.h"
 #include "zelforge/core/top_strip_layout.h"

@@ -3,11 +3,11 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/dialogs.h"
 #include "zelforge/core/authoring_log.h"
 #include "zelforge/core/authoring_vars.h"
 #include "zelforge/core/detected_marking.h"
 #include "zelforge/core/intake_phase.h"
-#include "platform/ui/dialogs.h"
 
 class Gra;
 class QAction;

@@ -5,11 +5,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "zelforge/batch/batch_run.h"
 #include "imagelib/gra.h"
 #include "platform/allocator.h"
 #include "platform/path.h"
 #include "platform/ui/application.h"
+#include "zelforge/batch/batch_run.h"
 #include "zelforge/qt/program.h"
 
 namespace {

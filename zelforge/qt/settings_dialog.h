@@ -1,9 +1,9 @@
 #pragma once
 #include <QDialog>
 
+#include "platform/ui/dialogs.h"
 #include "zelforge/core/authoring_log.h"
 #include "zelforge/core/authoring_vars.h"
-#include "platform/ui/dialogs.h"
 
 class QCheckBox;
 class QLabel;
