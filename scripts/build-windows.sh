@@ -13,6 +13,8 @@ triple=x86_64-w64-mingw32
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 
 "$root/scripts/setup.sh"
+# shellcheck source=private-apt.sh
+. "$root/scripts/private-apt.sh"
 
 # Source package name and version behind each Linux development package.
 source_of() { dpkg-query -W -f='${source:Package}=${source:Version}' "$1"; }
@@ -24,21 +26,19 @@ wanted="${sources[*]}"
 
 build_thirdparty() {
   rm -rf "$third"
-  mkdir -p "$third/apt/lists/partial" "$third/apt/archives/partial" "$third/apt/parts" "$third/src" "$prefix"
-  # Only deb-src lines: the machine's binary indexes stay as they are.
-  local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-  cat > "$third/apt/sources.list" <<LIST
-deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm main
-deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm-updates main
-deb-src [signed-by=$keyring] http://deb.debian.org/debian-security bookworm-security main
-LIST
-  local apt=(apt-get -q
+  mkdir -p "$third/apt/parts" "$third/src" "$prefix"
+  # Only deb-src lines, for the archives the machine's own apt configuration
+  # names: its binary indexes stay as they are.
+  machine_source_lines > "$third/apt/sources.list"
+  if [ ! -s "$third/apt/sources.list" ]; then
+    echo "build-windows: the machine's apt configuration names no archive to fetch sources from" >&2
+    exit 1
+  fi
+  local private_apt
+  private_apt_options "$third/apt"
+  local apt=("${private_apt[@]}"
     -o "Dir::Etc::SourceList=$third/apt/sources.list"
-    -o "Dir::Etc::SourceParts=$third/apt/parts"
-    -o "Dir::State::Lists=$third/apt/lists"
-    -o "Dir::Cache=$third/apt"
-    -o "Dir::Cache::archives=$third/apt/archives"
-    -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=")
+    -o "Dir::Etc::SourceParts=$third/apt/parts")
   "${apt[@]}" update >&2
   # The exact version the Linux build links; when the archive has moved on,
   # the newest revision of the same upstream release that can be fetched.

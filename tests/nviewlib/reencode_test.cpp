@@ -91,14 +91,16 @@ TEST_P(Reencode, WritesWhatLoadPasteAndSaveWrite) {
     const std::string path = Put("photo.jpg", old);
     ASSERT_EQ(lib.Raw().NViewLibPatchReencode(path.c_str(), patches.data(), static_cast<int32_t>(patches.size()),
                                               c.quality, 0),
-              1);
+              0);
     EXPECT_EQ(testsupport::ReadFile(path), testsupport::ReadFile(expectedPath));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Reencode, ::testing::ValuesIn(kReencodeCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Not a JPEG (a BMP under a JPEG's name): 0; one that does not decode: -1. Either way the file is as it
+// Every refusal is -1 with its kind: not a JPEG (a BMP under a JPEG's name)
+// is left to the whole-picture route; one that does not decode, or is
+// missing, cannot be read; a missing block is an argument. Either way the file is as it
 // was, nothing is left beside it, and the library's loaded picture is the
 // one it had.
 TEST_F(LibraryTest, ReencodeRefusesWhatItCannotWrite) {
@@ -113,12 +115,22 @@ TEST_F(LibraryTest, ReencodeRefusesWhatItCannotWrite) {
     const NvPatch patch{2, 2, block.get()};
 
     const std::string bmpPath = Put("bmp.jpg", bmp), cutPath = Put("cut.jpg", cut);
-    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(bmpPath.c_str(), &patch, 1, 94, 0), 0);
+    const auto kind = [this] {
+        int32_t k = NVIEWLIB_ERROR_NONE;
+        EXPECT_NE(lib.Raw().LastError(&k), "");
+        return k;
+    };
+    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(bmpPath.c_str(), &patch, 1, 94, 0), -1);
+    EXPECT_EQ(kind(), NVIEWLIB_ERROR_UNSUPPORTED);
     EXPECT_EQ(lib.Raw().NViewLibPatchReencode(cutPath.c_str(), &patch, 1, 94, 0), -1);
+    EXPECT_EQ(kind(), NVIEWLIB_ERROR_UNREADABLE);
     EXPECT_EQ(lib.Raw().NViewLibPatchReencode(dir.File("missing.jpg").c_str(), &patch, 1, 94, 0), -1);
-    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(keptPath.c_str(), nullptr, 1, 94, 0), 0);
+    EXPECT_EQ(kind(), NVIEWLIB_ERROR_UNREADABLE);
+    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(keptPath.c_str(), nullptr, 1, 94, 0), -1);
+    EXPECT_EQ(kind(), NVIEWLIB_ERROR_ARGUMENT);
     const NvPatch empty{0, 0, nullptr};
-    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(keptPath.c_str(), &empty, 1, 94, 0), 0);
+    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(keptPath.c_str(), &empty, 1, 94, 0), -1);
+    EXPECT_EQ(kind(), NVIEWLIB_ERROR_ARGUMENT);
     EXPECT_EQ(testsupport::ReadFile(bmpPath), bmp);
     EXPECT_EQ(testsupport::ReadFile(cutPath), cut);
     EXPECT_EQ(testsupport::ReadFile(keptPath), loaded);
