@@ -96,9 +96,10 @@ PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderP
 }
 
 RunOutcome FinishRun(const Gra &gra, RunState &state, const ApplySettings &settings, ApplyObserver *observer) {
-    const Failure failure = ApplyEntries(state.controlList, *state.dataFile, settings, gra, observer);
+    FailureReport report;
+    const Failure failure = ApplyEntries(state.controlList, *state.dataFile, settings, gra, observer, &report);
     if (failure == Failure::None) state.dataFile->Close();
-    return {RunOutcome::Kind::Result, failure, {}};
+    return {RunOutcome::Kind::Result, failure, report.fileName, report.problem, report.reason};
 }
 
 RunOutcome RunApplier(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt, RunState &state,

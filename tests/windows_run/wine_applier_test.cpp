@@ -17,6 +17,7 @@
 #include "platform/cp932.h"
 #include "platform/file.h"
 #include "tests/support/file_util.h"
+#include "tests/support/jpeg_segments.h"
 #include "tests/support/picture.h"
 #include "tests/zelfin/package_fixture.h"
 #include "zelfin/command_line.h"
@@ -118,6 +119,59 @@ TEST(WineApplier, AppliesWithPixelsAndBackups) {
     EXPECT_EQ(testsupport::ReadFile(pkg.Target("a.jp~")), pkg.old[0]);
     EXPECT_EQ(testsupport::ReadFile(pkg.Target("b.jp~")), pkg.old[1]);
     EXPECT_EQ(Names(pkg.folders.target), (std::vector<std::string>{"a.jpg", "a.jp~", "b.jpg", "b.jp~"}));
+}
+
+// The Windows library is built from the same sources: both patch routes keep
+// every segment of camera-like, editor-like and multi-picture files and the
+// pictures after the main one; a file it cannot read is named with the
+// library's reason.
+TEST(WineApplier, BothRoutesKeepEverythingButThePicture) {
+    for (const bool lossless : {true, false}) {
+        SCOPED_TRACE(lossless ? "lossless" : "default");
+        Folders folders;
+        ASSERT_TRUE(platform::CopyFileOverwrite(kWindowsDist + "/zelfin.exe", folders.package + "fix.exe"));
+        ASSERT_TRUE(platform::CopyFileOverwrite(kWindowsDist + "/NVIEWLIB.DLL", folders.package + "NVIEWLIB.DLL"));
+        const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
+            {"exif.jpg", testsupport::ExifFirstJpeg(160, 96, 1)},
+            {"rich.jpg", testsupport::RichMetadataJpeg(160, 96, 2)},
+            {"multi.jpg", testsupport::MultiPictureJpeg(192, 128, 3)},
+        };
+        PackageBuilder builder("94", false);
+        for (const auto &[name, bytes] : files) {
+            testsupport::WriteFile(folders.target + name, bytes);
+            builder.AddEntry(name, folders.target + name, 20, 12, testsupport::MakeSolid(24, 24, 0x00FF00));
+        }
+        if (lossless) builder.SetLine(package::kPatchModeLine, package::kLosslessPatchLine);
+        builder.Write(folders.package);
+        const WineResult result = RunUnderWine(folders.package + "fix.exe", {"--folder", WindowsPath(folders.target)},
+                                               folders.temp.path() + "/wine.log");
+        ASSERT_EQ(result.status, static_cast<int>(ExitStatus::Done)) << result.said;
+        EXPECT_EQ(result.said.find("re-encoded whole"), std::string::npos) << result.said;
+        for (const auto &[name, bytes] : files) {
+            const std::vector<uint8_t> now = testsupport::ReadFile(folders.target + name);
+            EXPECT_NE(now, bytes) << name;
+            EXPECT_EQ(testsupport::CarriedOver(bytes, now), "") << name;
+        }
+    }
+}
+
+TEST(WineApplier, UnreadableTargetIsNamedWithTheReason) {
+    Folders folders;
+    ASSERT_TRUE(platform::CopyFileOverwrite(kWindowsDist + "/zelfin.exe", folders.package + "fix.exe"));
+    ASSERT_TRUE(platform::CopyFileOverwrite(kWindowsDist + "/NVIEWLIB.DLL", folders.package + "NVIEWLIB.DLL"));
+    WriteJpeg(folders.target + "a.jpg", testsupport::MakePhotoLike(40, 30, 1));
+    PackageBuilder builder("94", false);
+    builder.AddEntry("a.jpg", folders.target + "a.jpg", 2, 2, testsupport::MakeSolid(8, 8, 0));
+    builder.Write(folders.package);
+    const std::vector<uint8_t> junk(testsupport::ReadFile(folders.target + "a.jpg").size(), 0x37);
+    testsupport::WriteFile(folders.target + "a.jpg", junk);
+    const WineResult result = RunUnderWine(folders.package + "fix.exe", {"--folder", WindowsPath(folders.target)},
+                                           folders.temp.path() + "/wine.log");
+    EXPECT_EQ(result.status, static_cast<int>(ExitStatus::ApplicationFailed)) << result.said;
+    EXPECT_NE(result.said.find("a.jpg cannot be read as a picture: the file is not a JPEG, BMP, PNG or GIF picture"),
+              std::string::npos)
+        << result.said;
+    EXPECT_EQ(testsupport::ReadFile(folders.target + "a.jpg"), junk);
 }
 
 // 表 is 0x95 0x5C: its trail byte is the other system's separator. A name
