@@ -71,7 +71,8 @@ NVIEWLIB_API HBITMAP NViewLibLoad(const char *path, int32_t flag);
    full, file-size limit, ...) leaves any old file untouched and no temporary
    file. 1 written, 0 failed or nothing loaded yet. */
 NVIEWLIB_API int32_t NViewLibSaveAsJPG(int32_t quality, const char *path);
-/* Accepted and ignored: the library shows no texts. */
+/* Accepted and ignored: the library shows no texts (the reasons of
+   NViewLibLastError are English whatever the language). */
 NVIEWLIB_API void NViewLibSetLanguage(int32_t language);
 NVIEWLIB_API void NViewLibSetCustomLang(const char *path);
 /* Decode a JPEG file (Load_JPG) or the first frame of a GIF file (Load_GIF)

@@ -35,6 +35,7 @@ Bytes ExifFirst() { return testsupport::ExifFirstJpeg(200, 120, 3); }
 Bytes ExifFirstProgressive() { return testsupport::ExifFirstJpeg(200, 120, 4, true); }
 Bytes Rich() { return testsupport::RichMetadataJpeg(160, 96, 5); }
 Bytes MultiPicture() { return testsupport::MultiPictureJpeg(256, 192, 6); }
+Bytes MultiPictureBigEndian() { return testsupport::MultiPictureJpeg(256, 192, 7, true); }
 
 const SegmentCase kSegmentCases[] = {
     {"ExifFirstLossless", ExifFirst, Route::Lossless},
@@ -45,6 +46,8 @@ const SegmentCase kSegmentCases[] = {
     {"XmpIptcCommentsDensityDefault", Rich, Route::Default},
     {"MultiPictureLossless", MultiPicture, Route::Lossless},
     {"MultiPictureDefault", MultiPicture, Route::Default},
+    {"MultiPictureBigEndianIndexLossless", MultiPictureBigEndian, Route::Lossless},
+    {"MultiPictureBigEndianIndexDefault", MultiPictureBigEndian, Route::Default},
 };
 
 class Segments : public LibraryTest, public ::testing::WithParamInterface<SegmentCase> {

@@ -26,8 +26,8 @@ uint32_t Read32(const uint8_t *p, bool little) {
 uint16_t Read16(const uint8_t *p, bool little) {
     return static_cast<uint16_t>(little ? p[0] | p[1] << 8 : p[1] | p[0] << 8);
 }
-void Write32LE(uint8_t *p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+void Write32(uint8_t *p, uint32_t v, bool little) {
+    for (int i = 0; i < 4; ++i) p[little ? i : 3 - i] = static_cast<uint8_t>(v >> (8 * i));
 }
 void Add16LE(Bytes &b, uint16_t v) {
     b.push_back(static_cast<uint8_t>(v));
@@ -55,18 +55,30 @@ Bytes ExifPayload() {
     return b;
 }
 
-Bytes MpfPayload(uint32_t count) {
+// An MPF index of count pictures in either byte order (cameras write both),
+// its lengths and offsets left 0 for the caller.
+Bytes MpfPayload(uint32_t count, bool little) {
     Bytes b = Text("MPF\0", 4);
-    b.insert(b.end(), {'I', 'I', 42, 0});
-    Add32LE(b, 8);
-    Add16LE(b, 3);
-    Add16LE(b, 0xB000), Add16LE(b, 7), Add32LE(b, 4), b.insert(b.end(), {'0', '1', '0', '0'});
-    Add16LE(b, 0xB001), Add16LE(b, 4), Add32LE(b, 1), Add32LE(b, count);
-    Add16LE(b, 0xB002), Add16LE(b, 7), Add32LE(b, 16 * count), Add32LE(b, 8 + 2 + 3 * 12 + 4);
-    Add32LE(b, 0);  // no next IFD
+    const auto add16 = [&](uint16_t v) {
+        little ? Add16LE(b, v) : (b.push_back(static_cast<uint8_t>(v >> 8)), b.push_back(static_cast<uint8_t>(v)));
+    };
+    const auto add32 = [&](uint32_t v) {
+        b.resize(b.size() + 4);
+        Write32(&b[b.size() - 4], v, little);
+    };
+    if (little)
+        b.insert(b.end(), {'I', 'I', 42, 0});
+    else
+        b.insert(b.end(), {'M', 'M', 0, 42});
+    add32(8);
+    add16(3);
+    add16(0xB000), add16(7), add32(4), b.insert(b.end(), {'0', '1', '0', '0'});
+    add16(0xB001), add16(4), add32(1), add32(count);
+    add16(0xB002), add16(7), add32(16 * count), add32(8 + 2 + 3 * 12 + 4);
+    add32(0);  // no next IFD
     for (uint32_t i = 0; i < count; ++i) {
-        Add32LE(b, i == 0 ? 0x20030000u : 0x00010001u);
-        Add32LE(b, 0), Add32LE(b, 0), Add32LE(b, 0);
+        add32(i == 0 ? 0x20030000u : 0x00010001u);
+        add32(0), add32(0), add32(0);
     }
     return b;
 }
@@ -174,12 +186,12 @@ Bytes RichMetadataJpeg(int width, int height, uint32_t seed) {
     return EncodeJpeg(MakePhotoLike(width, height, seed), options);
 }
 
-Bytes MultiPictureJpeg(int width, int height, uint32_t seed) {
+Bytes MultiPictureJpeg(int width, int height, uint32_t seed, bool bigEndian) {
     const Bytes second = EncodeJpeg(MakePhotoLike(width / 2, height / 2, seed + 1), 80, Subsampling::k420);
     const Bytes third = EncodeJpeg(MakePhotoLike(width / 4, height / 4, seed + 2), 70, Subsampling::k420);
     JpegWriteOptions options;
     options.jfif = false;
-    options.markers = {{0xE1, ExifPayload()}, {0xE2, MpfPayload(3)}};
+    options.markers = {{0xE1, ExifPayload()}, {0xE2, MpfPayload(3, !bigEndian)}};
     Bytes main = EncodeJpeg(MakePhotoLike(width, height, seed), options);
     // The index's offsets count from its byte order mark.
     size_t pos = 2;
@@ -187,11 +199,12 @@ Bytes MultiPictureJpeg(int width, int height, uint32_t seed) {
     const size_t base = pos + 8;
     uint8_t *entries = &main[base + 8 + 2 + 3 * 12 + 4];
     const size_t mainLength = main.size();
-    Write32LE(entries + 4, static_cast<uint32_t>(mainLength));
-    Write32LE(entries + 16 + 4, static_cast<uint32_t>(second.size()));
-    Write32LE(entries + 16 + 8, static_cast<uint32_t>(mainLength - base));
-    Write32LE(entries + 32 + 4, static_cast<uint32_t>(third.size()));
-    Write32LE(entries + 32 + 8, static_cast<uint32_t>(mainLength + second.size() - base));
+    const bool little = !bigEndian;
+    Write32(entries + 4, static_cast<uint32_t>(mainLength), little);
+    Write32(entries + 16 + 4, static_cast<uint32_t>(second.size()), little);
+    Write32(entries + 16 + 8, static_cast<uint32_t>(mainLength - base), little);
+    Write32(entries + 32 + 4, static_cast<uint32_t>(third.size()), little);
+    Write32(entries + 32 + 8, static_cast<uint32_t>(mainLength + second.size() - base), little);
     main.insert(main.end(), second.begin(), second.end());
     main.insert(main.end(), third.begin(), third.end());
     return main;

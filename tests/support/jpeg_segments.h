@@ -39,8 +39,9 @@ struct MpfPicture {
 // (APP13), two comments, an Adobe segment naming YCbCr.
 [[nodiscard]] std::vector<uint8_t> RichMetadataJpeg(int width, int height, uint32_t seed);
 // A multi-picture file: EXIF first, an MPF index of three pictures, the
-// second and third (smaller JPEGs) stored after the main picture's EOI.
-[[nodiscard]] std::vector<uint8_t> MultiPictureJpeg(int width, int height, uint32_t seed);
+// second and third (smaller JPEGs) stored after the main picture's EOI; the
+// index little-endian, or big-endian.
+[[nodiscard]] std::vector<uint8_t> MultiPictureJpeg(int width, int height, uint32_t seed, bool bigEndian = false);
 // A small JPEG whose frame header claims 22500 x 33300 pixels: above the
 // library's 2^28-pixel limit though each side is allowed.
 [[nodiscard]] std::vector<uint8_t> OverLimitJpeg();
