@@ -146,10 +146,11 @@ Failure VerifyEntries(const platform::TStringList &list, const std::string &targ
 FailureReport VerifyContent(const package::ContentList &sums, const std::string &targetFolder) {
     for (const package::ContentSum &sum : sums) {
         const std::optional<EntryPaths> paths = MakeEntryPaths(targetFolder, sum.name);
-        if (!paths) return {Failure::FileMissing, {}};
+        if (!paths) return {Failure::FileMissing, {}, FileProblem::None, {}};
         const std::optional<std::string> hash = package::Sha256OfFile(paths->target);
-        if (!hash) return {Failure::FileMissing, {}};
-        if (*hash != sum.hash) return {Failure::ContentMismatch, paths->target.substr(targetFolder.size())};
+        if (!hash) return {Failure::FileMissing, {}, FileProblem::None, {}};
+        if (*hash != sum.hash)
+            return {Failure::ContentMismatch, paths->target.substr(targetFolder.size()), FileProblem::None, {}};
     }
     return {};
 }
