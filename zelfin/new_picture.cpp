@@ -163,7 +163,10 @@ FailureReport WriteNewPicture(const NewPictureInput &input, TargetFolder &folder
         case CallResult::Cancelled: return stopped();
         case CallResult::WriteFailed: return failed();
         case CallResult::NotApplicable:
-            if (input.fellBack) input.fellBack(report.reason);
+            if (input.fellBack)
+                input.fellBack(report.problem == FileProblem::BlobUnreadable
+                                   ? "a rectangle in zelfin.dat cannot be read: " + report.reason
+                                   : report.reason);
             break;
         }
     }
