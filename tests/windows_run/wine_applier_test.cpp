@@ -14,6 +14,7 @@
 
 #include "package/content_sums.h"
 #include "package/package_files.h"
+#include "package/scramble.h"
 #include "platform/cp932.h"
 #include "platform/file.h"
 #include "tests/support/file_util.h"
@@ -155,23 +156,50 @@ TEST(WineApplier, BothRoutesKeepEverythingButThePicture) {
     }
 }
 
+// A target that is no picture, and one over the library's limits in a
+// lossless package (refused before anything sized by its header is
+// allocated): named with the Windows library's reason, nothing changed.
 TEST(WineApplier, UnreadableTargetIsNamedWithTheReason) {
-    Folders folders;
-    ASSERT_TRUE(platform::CopyFileOverwrite(kWindowsDist + "/zelfin.exe", folders.package + "fix.exe"));
-    ASSERT_TRUE(platform::CopyFileOverwrite(kWindowsDist + "/NVIEWLIB.DLL", folders.package + "NVIEWLIB.DLL"));
-    WriteJpeg(folders.target + "a.jpg", testsupport::MakePhotoLike(40, 30, 1));
-    PackageBuilder builder("94", false);
-    builder.AddEntry("a.jpg", folders.target + "a.jpg", 2, 2, testsupport::MakeSolid(8, 8, 0));
-    builder.Write(folders.package);
-    const std::vector<uint8_t> junk(testsupport::ReadFile(folders.target + "a.jpg").size(), 0x37);
-    testsupport::WriteFile(folders.target + "a.jpg", junk);
-    const WineResult result = RunUnderWine(folders.package + "fix.exe", {"--folder", WindowsPath(folders.target)},
-                                           folders.temp.path() + "/wine.log");
-    EXPECT_EQ(result.status, static_cast<int>(ExitStatus::ApplicationFailed)) << result.said;
-    EXPECT_NE(result.said.find("a.jpg cannot be read as a picture: the file is not a JPEG, BMP, PNG or GIF picture"),
-              std::string::npos)
-        << result.said;
-    EXPECT_EQ(testsupport::ReadFile(folders.target + "a.jpg"), junk);
+    struct Row {
+        const char *label;
+        bool lossless;
+        const char *said;
+    };
+    const Row rows[] = {
+        {"NotAPicture", false, "a.jpg cannot be read as a picture: the file is not a JPEG, BMP, PNG or GIF picture"},
+        {"OverTheLimit", true, "a.jpg cannot be read as a picture: the picture is 22500 x 33300 pixels"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        Folders folders;
+        ASSERT_TRUE(platform::CopyFileOverwrite(kWindowsDist + "/zelfin.exe", folders.package + "fix.exe"));
+        ASSERT_TRUE(platform::CopyFileOverwrite(kWindowsDist + "/NVIEWLIB.DLL", folders.package + "NVIEWLIB.DLL"));
+        const std::string target = folders.target + "a.jpg";
+        if (row.lossless)
+            testsupport::WriteFile(target, testsupport::OverLimitJpeg());
+        else
+            WriteJpeg(target, testsupport::MakePhotoLike(40, 30, 1));
+        PackageBuilder builder("94", false);
+        if (row.lossless) {
+            // The header's width gives the key; the picture itself cannot be read.
+            std::vector<uint8_t> blob = PlainBlob(testsupport::MakeSolid(8, 8, 0), BlobKind::Bmp);
+            package::ScrambleBlob(blob.data(), blob.size(), package::ScrambleKey(22500));
+            builder.AddRawEntry("a.jpg", std::to_string(testsupport::ReadFile(target).size()), "2", "2",
+                                std::to_string(blob.size()), blob);
+        } else {
+            builder.AddEntry("a.jpg", target, 2, 2, testsupport::MakeSolid(8, 8, 0));
+        }
+        if (row.lossless) builder.SetLine(package::kPatchModeLine, package::kLosslessPatchLine);
+        builder.Write(folders.package);
+        if (!row.lossless) testsupport::WriteFile(target, std::vector<uint8_t>(testsupport::ReadFile(target).size(), 0x37));
+        const std::vector<uint8_t> before = testsupport::ReadFile(target);
+        const WineResult result = RunUnderWine(folders.package + "fix.exe", {"--folder", WindowsPath(folders.target)},
+                                               folders.temp.path() + "/wine.log");
+        EXPECT_EQ(result.status, static_cast<int>(ExitStatus::ApplicationFailed)) << result.said;
+        EXPECT_NE(result.said.find(row.said), std::string::npos) << result.said;
+        EXPECT_EQ(testsupport::ReadFile(target), before);
+        EXPECT_EQ(Names(folders.target), std::vector<std::string>{"a.jpg"});
+    }
 }
 
 // 表 is 0x95 0x5C: its trail byte is the other system's separator. A name
