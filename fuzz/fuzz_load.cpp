@@ -37,7 +37,13 @@ const std::string &SaveTarget() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string &path = zelfuzz::PutInMemoryFile(data, size);
     HBITMAP bitmap = NViewLibLoad(path.c_str(), 1);
-    if (bitmap == nullptr) return 0;
+    if (bitmap == nullptr) {
+        // Every failure must say why: the applier shows the text to the user.
+        int32_t kind = NVIEWLIB_ERROR_NONE;
+        const char *reason = NViewLibLastError(&kind);
+        if (kind == NVIEWLIB_ERROR_NONE || reason == nullptr || reason[0] == '\0') std::abort();
+        return 0;
+    }
     const size_t count = static_cast<size_t>(bitmap->width) * static_cast<size_t>(bitmap->height);
     uint32_t topBits = 0;
     // Reading every pixel lets AddressSanitizer catch a block shorter than

@@ -158,6 +158,7 @@ Gra &LinkedGra() {
     gra.NViewLibJpegSize = NViewLibJpegSize;
     gra.NViewLibPatchReencode = NViewLibPatchReencode;
     gra.NViewLibPatchLossless = NViewLibPatchLossless;
+    gra.NViewLibLastError = NViewLibLastError;
     return gra;
 }
 

@@ -37,6 +37,7 @@ bool Gra::LoadFrom(const std::string &folder) {
     NViewLibJpegSize = Resolve<NViewLibJpegSizeFn>(module, "NViewLibJpegSize");
     NViewLibPatchLossless = Resolve<NViewLibPatchLosslessFn>(module, "NViewLibPatchLossless");
     NViewLibPatchReencode = Resolve<NViewLibPatchReencodeFn>(module, "NViewLibPatchReencode");
+    NViewLibLastError = Resolve<NViewLibLastErrorFn>(module, "NViewLibLastError");
     return true;
 }
 
@@ -56,6 +57,7 @@ void Gra::Unload() {
     NViewLibJpegSize = nullptr;
     NViewLibPatchLossless = nullptr;
     NViewLibPatchReencode = nullptr;
+    NViewLibLastError = nullptr;
 }
 
 HBITMAP Gra::LoadPicture(const std::string &path, int flag) const {
@@ -86,6 +88,13 @@ HBITMAP Gra::LoadFromMemory(const void *bytes, size_t size) const {
 bool Gra::SaveAsJpeg(int quality, const std::string &path) const {
     if (NViewLibSaveAsJPG == nullptr) return false;
     return NViewLibSaveAsJPG(quality, path.c_str()) == 1;
+}
+
+std::string Gra::LastError(int32_t *kind) const {
+    int32_t found = NVIEWLIB_ERROR_NONE;
+    const char *text = NViewLibLastError != nullptr ? NViewLibLastError(&found) : nullptr;
+    if (kind != nullptr) *kind = text != nullptr ? found : NVIEWLIB_ERROR_NONE;
+    return text != nullptr ? std::string(text) : std::string();
 }
 
 Gra &TheGra() {

@@ -29,6 +29,7 @@ public:
     NViewLibJpegSizeFn NViewLibJpegSize = nullptr;
     NViewLibPatchLosslessFn NViewLibPatchLossless = nullptr;
     NViewLibPatchReencodeFn NViewLibPatchReencode = nullptr;
+    NViewLibLastErrorFn NViewLibLastError = nullptr;
 
     // Opens NVIEWLIB.DLL from the running program's own folder only (never a
     // search path) and resolves the six names. False when it is missing or
@@ -54,6 +55,11 @@ public:
     [[nodiscard]] HBITMAP LoadFromMemory(const void *bytes, size_t size) const;
     // A missing NViewLibSaveAsJPG behaves as a save that failed.
     [[nodiscard]] bool SaveAsJpeg(int quality, const std::string &path) const;
+
+    // Why the latest library call of this thread failed (see
+    // NViewLibLastError): the library's text, and its kind in *kind when not
+    // null. A library without the call gives "" and NVIEWLIB_ERROR_NONE.
+    [[nodiscard]] std::string LastError(int32_t *kind = nullptr) const;
 };
 
 // The program-wide instance.

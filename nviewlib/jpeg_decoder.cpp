@@ -1,13 +1,17 @@
 #include "nviewlib/jpeg_decoder.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "nviewlib/jpeg_errors.h"
+#include "nviewlib/jpeg_layout.h"
+#include "nviewlib/last_error.h"
 #include "nviewlib/picture_limits.h"
 
 namespace nviewlib {
@@ -84,6 +88,7 @@ struct Decode {
     FileSource source{};
     RowSink *sink = nullptr;
     bool created = false;
+    bool tooLarge = false;
 
     Decode() = default;
     Decode(const Decode &) = delete;
@@ -95,36 +100,12 @@ struct Decode {
     }
 };
 
-bool IsExif(const jpeg_saved_marker_ptr m) {
-    return m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0;
-}
-
-// Copies the profile and EXIF out of libjpeg's marker list. Returns false
-// when memory runs out, so that no C++ exception unwinds through the frame
-// that holds the setjmp.
+// Reads the file's segments and trailer (see jpeg_layout.h) apart from
+// libjpeg, which stops at the main picture's EOI. Returns false when memory
+// runs out or the file's layout is unreadable, so that no C++ exception
+// unwinds through the frame that holds the setjmp.
 bool KeepMetadata(Decode &d) noexcept {
-    try {
-        for (jpeg_saved_marker_ptr m = d.cinfo.marker_list; m != nullptr; m = m->next) {
-            if (IsExif(m)) {
-                d.keep->exif.assign(m->data, m->data + m->data_length);
-                break;
-            }
-        }
-        JOCTET *icc = nullptr;
-        unsigned int iccLength = 0;
-        if (jpeg_read_icc_profile(&d.cinfo, &icc, &iccLength)) {
-            try {
-                d.keep->icc.assign(icc, icc + iccLength);
-            } catch (...) {
-                std::free(icc);
-                throw;
-            }
-            std::free(icc);
-        }
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return ReadJpegMetadata(*d.file, *d.keep);
 }
 
 // Adobe applications store CMYK inverted (0 = full ink) and mark the file
@@ -182,12 +163,11 @@ bool Run(Decode *d) {
     d->cinfo.src = &d->source.pub;
     d->progress.progress_monitor = CheckScanCount;
     d->cinfo.progress = &d->progress;
-    // Set every time: the object remembers it from the previous load.
-    const unsigned int saved = d->keep != nullptr ? 0xFFFF : 0;
-    jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, saved);
-    jpeg_save_markers(&d->cinfo, JPEG_APP0 + 2, saved);
     jpeg_read_header(&d->cinfo, TRUE);
-    if (!PictureSizeAllowed(d->cinfo.image_width, d->cinfo.image_height)) return false;
+    if (!PictureSizeAllowed(d->cinfo.image_width, d->cinfo.image_height)) {
+        d->tooLarge = true;
+        return false;
+    }
 
     bool cmyk = false;
     switch (d->cinfo.jpeg_color_space) {
@@ -247,10 +227,19 @@ bool DecodeJpegRows(InputFile &file, JpegMetadata *keep, RowSink &sink) {
     d->file = &file;
     d->keep = keep;
     d->sink = &sink;
+    d->tooLarge = false;
     d->cinfo.err = InstallErrorTrap(d->trap);
     const bool ok = Run(d);
     d->sink = nullptr;
     if (!ok) {
+        // A sink that stopped the decode (a write that failed) has given its
+        // own reason already.
+        if (d->tooLarge)
+            Fail(ErrorKind::Unreadable, TooLargeText(d->cinfo.image_width, d->cinfo.image_height));
+        else if (d->trap.message[0] != '\0')
+            Fail(ErrorKind::Unreadable, std::string("the JPEG data is damaged or unsupported: ") + d->trap.message);
+        else
+            Fail(ErrorKind::Unreadable, "the JPEG data is damaged or unsupported");
         d->Destroy();
         if (keep != nullptr) *keep = JpegMetadata{};
         return false;
@@ -268,6 +257,7 @@ public:
     explicit WholePicture(BlockPool *pool) : pool_(pool) {}
     bool Start(uint32_t width, uint32_t height) override {
         bitmap = AllocateBitmap(width, height, pool_);
+        if (!bitmap) Fail(ErrorKind::OutOfMemory, "not enough memory for the picture");
         return static_cast<bool>(bitmap);
     }
     uint32_t *Band(uint32_t first, uint32_t) override { return RowOf(*bitmap, first); }

@@ -15,8 +15,8 @@ namespace nviewlib {
 // A multi-scan (progressive) file cut anywhere fails, even between scans,
 // where libjpeg itself would quietly show a blurrier picture.
 //
-// When keep is not null, the file's ICC profile and EXIF segment are stored
-// there (left empty when absent).
+// When keep is not null, the file's APPn and COM segments and what follows
+// its main picture are stored there (see jpeg_layout.h).
 //
 // With a pool, the picture's block comes from it (see AllocateBitmap).
 // Where DecodeJpegRows puts the picture, a band of rows at a time.

@@ -1,10 +1,15 @@
 #include "nviewlib/jpeg_encoder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "nviewlib/jpeg_errors.h"
+#include "nviewlib/jpeg_layout.h"
+#include "nviewlib/last_error.h"
 
 namespace nviewlib {
 
@@ -47,6 +52,8 @@ struct Encode {
     FileDestination destination{};
     bool created = false;
     bool started = false;
+    // What the file being written carries over from the old one.
+    const JpegMetadata *metadata = nullptr;
 
     Encode() = default;
     Encode(const Encode &) = delete;
@@ -97,13 +104,30 @@ bool StartEncode(Encode *e, int32_t width, int32_t height, int quality, const Jp
     // a statistics pass that libjpeg-turbo 2.1 runs without SIMD, 2.3 to 3.3
     // times the encode itself, for files only 3.5 to 4.6 % smaller.
     e->cinfo.optimize_coding = FALSE;
+    if (metadata != nullptr && metadata->fromJpeg) {
+        // The old file's own segments, in its order, and no others: a JFIF
+        // header ahead of an EXIF one would break the rule that EXIF follows
+        // SOI, and would claim a density the file never had.
+        e->cinfo.write_JFIF_header = FALSE;
+        e->cinfo.write_Adobe_marker = FALSE;
+    }
     jpeg_start_compress(&e->cinfo, TRUE);
     if (metadata != nullptr) {
-        const JpegMetadata &m = *metadata;
-        if (!m.exif.empty())
-            jpeg_write_marker(&e->cinfo, JPEG_APP0 + 1, m.exif.data(), static_cast<unsigned>(m.exif.size()));
-        if (!m.icc.empty())
-            jpeg_write_icc_profile(&e->cinfo, m.icc.data(), static_cast<unsigned>(m.icc.size()));
+        for (const JpegSegment &segment : metadata->segments) {
+            const auto length = static_cast<unsigned>(segment.data.size());
+            if (segment.marker == JPEG_APP0 + 14 && length >= 12 && std::memcmp(segment.data.data(), "Adobe", 5) == 0 &&
+                segment.data[11] != 1) {
+                // Its last byte names the colour transform; the new file is
+                // always YCbCr (1), whatever the old one was.
+                JOCTET adobe[64];
+                const unsigned n = std::min<unsigned>(length, sizeof adobe);
+                std::memcpy(adobe, segment.data.data(), n);
+                adobe[11] = 1;
+                jpeg_write_marker(&e->cinfo, segment.marker, adobe, n);
+                continue;
+            }
+            jpeg_write_marker(&e->cinfo, segment.marker, segment.data.data(), length);
+        }
     }
     return true;
 }
@@ -141,8 +165,10 @@ bool JpegRowEncoder::Start(int32_t width, int32_t height, int quality, const Jpe
     Encode *e = ThreadEncode();
     if (e == nullptr) return false;
     e->destination.out = &out;
+    e->metadata = metadata;
     e->cinfo.err = InstallErrorTrap(e->trap);
     if (!StartEncode(e, width, height, std::clamp(quality, 1, 100), metadata)) {
+        Fail(ErrorKind::WriteFailed, std::string("cannot encode the picture: ") + e->trap.message);
         e->Destroy();
         return false;
     }
@@ -155,6 +181,7 @@ bool JpegRowEncoder::Write(const uint32_t *rows, uint32_t count) {
     Encode *e = ThreadEncode();
     if (!active_ || e == nullptr || !e->started) return false;
     if (WriteRows(e, rows, count)) return true;
+    Fail(ErrorKind::WriteFailed, std::string("cannot encode the picture: ") + e->trap.message);
     Abandon();
     return false;
 }
@@ -166,10 +193,21 @@ bool JpegRowEncoder::Finish() {
     if (ok) {
         e->started = false;
         active_ = false;
-        return true;
+        return e->metadata == nullptr || AppendTrailer(*e->metadata, *e->destination.out);
     }
+    Fail(ErrorKind::WriteFailed, std::string("cannot encode the picture: ") + e->trap.message);
     Abandon();
     return false;
+}
+
+bool AppendTrailer(const JpegMetadata &metadata, ReplacementFile &out) {
+    if (metadata.trailer.empty()) return true;
+    const int64_t pictureEnd = out.Written();
+    if (!out.Write(metadata.trailer.data(), metadata.trailer.size())) return false;
+    size_t index = 0;
+    std::vector<uint8_t> payload;
+    if (!CorrectedMpfIndex(metadata, pictureEnd, index, payload)) return true;
+    return out.Overwrite(PayloadOffsetInNewFile(metadata, index), payload.data(), payload.size());
 }
 
 void JpegRowEncoder::Abandon() {

@@ -6,6 +6,7 @@ namespace {
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
     auto *trap = reinterpret_cast<JpegErrorTrap *>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, trap->message);
     std::longjmp(trap->jump, 1);
 }
 
@@ -30,6 +31,7 @@ void EmitMessage(j_common_ptr cinfo, int level) {
 
 jpeg_error_mgr *InstallErrorTrap(JpegErrorTrap &trap) {
     jpeg_std_error(&trap.pub);
+    trap.message[0] = '\0';
     trap.pub.error_exit = ErrorExit;
     trap.pub.emit_message = EmitMessage;
     return &trap.pub;

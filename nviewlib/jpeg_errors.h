@@ -14,6 +14,9 @@ namespace nviewlib {
 struct JpegErrorTrap {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    // libjpeg's own text of the error that ended the work (empty until one
+    // did), for the caller's reason.
+    char message[JMSG_LENGTH_MAX];
 };
 
 // Installs the trap on cinfo-to-be. Nothing is ever printed.

@@ -2,12 +2,16 @@
 
 #include "nviewlib/decode_file.h"
 #include "nviewlib/jpeg_encoder.h"
+#include "nviewlib/last_error.h"
 #include "nviewlib/replacement_file.h"
 
 namespace nviewlib {
 
 HBITMAP LibraryState::Load(const char *path, int32_t flag) {
-    if (path == nullptr) return nullptr;
+    if (path == nullptr) {
+        Fail(ErrorKind::BadArgument, "no file name was given");
+        return nullptr;
+    }
     const bool remember = flag == 1;
     JpegMetadata found;
     // Allocated up front so that nothing can fail once the picture is taken.
@@ -17,13 +21,20 @@ HBITMAP LibraryState::Load(const char *path, int32_t flag) {
     // copied into the retained buffer, so a file that fails half-way leaves
     // the previous picture intact. The copy of an already-mapped buffer costs
     // about 3 ms for 12 megapixels here, against ~90 ms of decoding.
-    if (!bitmap || !picture_.Assign(*bitmap)) return nullptr;
+    if (!bitmap) return nullptr;
+    if (!picture_.Assign(*bitmap)) {
+        Fail(ErrorKind::OutOfMemory, "not enough memory for the picture");
+        return nullptr;
+    }
     Remember(path, remember, rememberedPath, found);
     return bitmap.release();
 }
 
 NvBitmap *LibraryState::LoadRetained(const char *path, int32_t flag) {
-    if (path == nullptr) return nullptr;
+    if (path == nullptr) {
+        Fail(ErrorKind::BadArgument, "no file name was given");
+        return nullptr;
+    }
     const bool remember = flag == 1;
     JpegMetadata found;
     std::string rememberedPath = remember ? path : "";
@@ -50,7 +61,14 @@ void LibraryState::Remember(const char *path, bool remember, std::string &rememb
 }
 
 int32_t LibraryState::Save(int32_t quality, const char *path) {
-    if (path == nullptr || *path == '\0' || picture_.Empty()) return 0;
+    if (path == nullptr || *path == '\0') {
+        Fail(ErrorKind::BadArgument, "no file name was given");
+        return 0;
+    }
+    if (picture_.Empty()) {
+        Fail(ErrorKind::BadArgument, "no picture has been loaded to save");
+        return 0;
+    }
     const JpegMetadata *metadata = haveMetadata_ && metadataPath_ == path ? &metadata_ : nullptr;
     ReplacementFile out;
     if (!out.Create(path)) return 0;

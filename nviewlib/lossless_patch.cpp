@@ -1,10 +1,14 @@
 #include "nviewlib/lossless_patch.h"
 
 #include <algorithm>
+#include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "nviewlib/bitmap_block.h"
@@ -12,11 +16,99 @@
 #include "nviewlib/input_file.h"
 #include "nviewlib/jpeg_errors.h"
 #include "nviewlib/jpeg_header.h"
+#include "nviewlib/jpeg_layout.h"
+#include "nviewlib/last_error.h"
+#include "nviewlib/picture_limits.h"
 #include "nviewlib/replacement_file.h"
 
 namespace nviewlib {
 
 namespace {
+
+// The lossless patch holds the whole file's coefficients (two bytes for each
+// of 64 per block), the old file and the new one in memory. Several workers
+// may patch at once, so what they hold together is capped: a patch waits
+// until its share is free, and a file that alone needs more than the cap is
+// not patched this way (the caller then streams it through the re-encode,
+// which holds a few rows). One gigabyte keeps a whole run of the applier well
+// under one and a half.
+constexpr int64_t kLosslessMemoryCap = int64_t{1} << 30;
+
+class MemoryCap {
+public:
+    // False at once when bytes exceed the whole cap; otherwise waits for them.
+    bool Reserve(int64_t bytes) {
+        if (bytes > kLosslessMemoryCap) return false;
+        std::unique_lock<std::mutex> lock(mutex_);
+        freed_.wait(lock, [&] { return free_ >= bytes; });
+        free_ -= bytes;
+        return true;
+    }
+    void Release(int64_t bytes) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            free_ += bytes;
+        }
+        freed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    int64_t free_ = kLosslessMemoryCap;
+};
+
+MemoryCap &LosslessMemory() {
+    static MemoryCap cap;
+    return cap;
+}
+
+// A share of the cap, given back when the patch ends however it ends.
+class Reservation {
+public:
+    Reservation() = default;
+    Reservation(const Reservation &) = delete;
+    Reservation &operator=(const Reservation &) = delete;
+    ~Reservation() {
+        if (bytes_ > 0) LosslessMemory().Release(bytes_);
+    }
+    bool Take(int64_t bytes) {
+        if (!LosslessMemory().Reserve(bytes)) return false;
+        bytes_ = bytes;
+        return true;
+    }
+
+private:
+    int64_t bytes_ = 0;
+};
+
+// What the header of a file promises about its size, read before anything
+// is allocated by it.
+struct HeaderFacts {
+    int64_t width = 0, height = 0;
+    int64_t coefficientBytes = 0;  // the whole-file coefficient arrays libjpeg will make
+    bool usable = true;            // greyscale or YCbCr, Huffman-coded
+};
+
+bool TakeHeaderFacts(const jpeg_decompress_struct &header, void *context) {
+    auto &facts = *static_cast<HeaderFacts *>(context);
+    facts.width = header.image_width;
+    facts.height = header.image_height;
+    facts.usable = (header.jpeg_color_space == JCS_GRAYSCALE || header.jpeg_color_space == JCS_YCbCr) &&
+                   !header.arith_code;
+    // jpeg_read_header has laid out the components: their blocks, padded to
+    // whole MCUs as the coefficient arrays are.
+    int64_t bytes = 0;
+    for (int c = 0; c < header.num_components; ++c) {
+        const jpeg_component_info &comp = header.comp_info[c];
+        const int64_t h = comp.h_samp_factor, v = comp.v_samp_factor;
+        const int64_t columns = (int64_t{comp.width_in_blocks} + h - 1) / h * h;
+        const int64_t rows = (int64_t{comp.height_in_blocks} + v - 1) / v * v;
+        bytes += columns * rows * static_cast<int64_t>(sizeof(JBLOCK));
+    }
+    facts.coefficientBytes = bytes;
+    return true;
+}
 
 // Memory that libjpeg's jpeg_mem_dest allocated with malloc.
 struct MallocBuffer {
@@ -29,6 +121,8 @@ struct MallocBuffer {
 // setjmp so that a longjmp skips no destructor.
 struct Patch {
     std::vector<uint8_t> old;
+    // The old file's segments and trailer, which the new file carries.
+    JpegMetadata metadata;
     // The pixels of the box being replaced: decoded from the old file, with
     // every patch that reaches into it pasted in order.
     BitmapBlock frame;
@@ -75,10 +169,6 @@ struct Patch {
     }
 };
 
-bool IsMarker(const jpeg_saved_marker_ptr m, int code, const char *tag, size_t length) {
-    return m->marker == code && m->data_length >= length && std::memcmp(m->data, tag, length) == 0;
-}
-
 // Reads the old file's header and coefficients. False when it does not read
 // so or is of a kind this path does not handle.
 bool ReadOld(Patch &p) {
@@ -86,12 +176,14 @@ bool ReadOld(Patch &p) {
     p.src.err = InstallErrorTrap(p.srcTrap);
     p.srcCreated = true;
     jpeg_create_decompress(&p.src);
+    // The cap again, in libjpeg's own terms: it then refuses rather than
+    // allocating more, whatever the header said before.
+    p.src.mem->max_memory_to_use = static_cast<long>(std::min<int64_t>(kLosslessMemoryCap, LONG_MAX));
     jpeg_mem_src(&p.src, p.old.data(), static_cast<unsigned long>(p.old.size()));
-    jpeg_save_markers(&p.src, JPEG_COM, 0xFFFF);
-    for (int n = 0; n < 16; ++n) jpeg_save_markers(&p.src, JPEG_APP0 + n, 0xFFFF);
     jpeg_read_header(&p.src, TRUE);
     if (p.src.jpeg_color_space != JCS_GRAYSCALE && p.src.jpeg_color_space != JCS_YCbCr) return false;
     if (p.src.arith_code) return false;
+    if (!PictureSizeAllowed(p.src.image_width, p.src.image_height)) return false;
     p.coefficients = jpeg_read_coefficients(&p.src);
     return p.coefficients != nullptr;
 }
@@ -311,13 +403,14 @@ bool WriteNew(Patch &p) {
     }
     if (p.src.progressive_mode) jpeg_simple_progression(&p.dst);
     p.dst.restart_interval = p.src.restart_interval;
+    // Copying the critical parameters turns libjpeg's JFIF writer on: the
+    // file gets exactly its own segments instead, in their order, right
+    // after SOI (where PayloadOffsetInNewFile expects them).
+    p.dst.write_JFIF_header = FALSE;
+    p.dst.write_Adobe_marker = FALSE;
     jpeg_write_coefficients(&p.dst, p.coefficients);
-    for (jpeg_saved_marker_ptr m = p.src.marker_list; m != nullptr; m = m->next) {
-        // libjpeg writes these two itself.
-        if (p.dst.write_JFIF_header && IsMarker(m, JPEG_APP0, "JFIF\0", 5)) continue;
-        if (p.dst.write_Adobe_marker && IsMarker(m, JPEG_APP0 + 14, "Adobe", 5)) continue;
-        jpeg_write_marker(&p.dst, m->marker, m->data, m->data_length);
-    }
+    for (const JpegSegment &segment : p.metadata.segments)
+        jpeg_write_marker(&p.dst, segment.marker, segment.data.data(), static_cast<unsigned>(segment.data.size()));
     jpeg_finish_compress(&p.dst);
     return true;
 }
@@ -341,20 +434,72 @@ bool JpegPictureSize(const char *path, int32_t &width, int32_t &height) {
 }
 
 PatchOutcome PatchLossless(const char *path, const BlockPatch *patches, size_t count, PatchFlush flush) {
-    if (path == nullptr || (patches == nullptr && count > 0)) return PatchOutcome::NotApplicable;
+    if (path == nullptr || (patches == nullptr && count > 0)) {
+        Fail(ErrorKind::BadArgument, "no file name or no blocks were given");
+        return PatchOutcome::NotApplicable;
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (patches[i].block == nullptr || patches[i].block->width <= 0 || patches[i].block->height <= 0) {
+            Fail(ErrorKind::BadArgument, "a block to put in is missing or empty");
+            return PatchOutcome::NotApplicable;
+        }
+    // The header first: a file over the library's limits, or one whose
+    // coefficients would not fit the cap, is refused before its size
+    // decides any allocation.
+    HeaderFacts facts;
+    if (!LookAtJpegHeader(path, TakeHeaderFacts, &facts)) {
+        // Another format under a JPEG's name, or a header the decoder may
+        // still judge: the re-encode says which.
+        Fail(ErrorKind::Unsupported, "the file has no JPEG header that can be patched losslessly");
+        return PatchOutcome::NotApplicable;
+    }
+    if (!PictureSizeAllowed(facts.width, facts.height)) {
+        Fail(ErrorKind::Unreadable, TooLargeText(facts.width, facts.height));
+        return PatchOutcome::Failed;
+    }
+    if (!facts.usable) {
+        Fail(ErrorKind::Unsupported, "only Huffman-coded greyscale and YCbCr JPEG files can be patched losslessly");
+        return PatchOutcome::NotApplicable;
+    }
     auto p = std::unique_ptr<Patch>(new (std::nothrow) Patch());
-    if (!p) return PatchOutcome::Failed;
+    if (!p) {
+        Fail(ErrorKind::OutOfMemory, "not enough memory");
+        return PatchOutcome::Failed;
+    }
+    Reservation reservation;
     {
         InputFile file;
-        if (!file.Open(path) || file.Size() <= 0) return PatchOutcome::NotApplicable;
-        p->old.resize(static_cast<size_t>(file.Size()));
-        if (file.ReadAt(0, p->old.data(), p->old.size()) != p->old.size()) return PatchOutcome::NotApplicable;
-    }
-    if (!ReadOld(*p)) return PatchOutcome::NotApplicable;
-    const int width = static_cast<int>(p->src.image_width), height = static_cast<int>(p->src.image_height);
-    for (size_t i = 0; i < count; ++i)
-        if (patches[i].block == nullptr || patches[i].block->width <= 0 || patches[i].block->height <= 0)
+        if (!file.Open(path) || file.Size() <= 0) {
+            Fail(ErrorKind::Unreadable, "the file cannot be opened (it is missing, not a regular file, or not readable)");
+            return PatchOutcome::Failed;
+        }
+        // The coefficients, the old file, the new one (about its size) and
+        // the old trailer's copy.
+        const int64_t needed = facts.coefficientBytes + file.Size() * 3 + (int64_t{16} << 20);
+        if (!reservation.Take(needed)) {
+            Fail(ErrorKind::Unsupported, "the picture is too large to be patched losslessly in memory");
             return PatchOutcome::NotApplicable;
+        }
+        try {
+            p->old.resize(static_cast<size_t>(file.Size()));
+        } catch (const std::bad_alloc &) {
+            Fail(ErrorKind::OutOfMemory, "not enough memory for the file");
+            return PatchOutcome::Failed;
+        }
+        if (file.ReadAt(0, p->old.data(), p->old.size()) != p->old.size()) {
+            Fail(ErrorKind::Unreadable, "the file cannot be read");
+            return PatchOutcome::Failed;
+        }
+    }
+    if (!ReadJpegMetadata(p->old.data(), p->old.size(), p->metadata)) {
+        Fail(ErrorKind::Unreadable, "the file's JPEG segments are damaged");
+        return PatchOutcome::Failed;
+    }
+    if (!ReadOld(*p)) {
+        Fail(ErrorKind::Unsupported, std::string("the file cannot be read as coefficients: ") + p->srcTrap.message);
+        return PatchOutcome::NotApplicable;
+    }
+    const int width = static_cast<int>(p->src.image_width), height = static_cast<int>(p->src.image_height);
     const int mcuW = p->src.max_h_samp_factor * DCTSIZE, mcuH = p->src.max_v_samp_factor * DCTSIZE;
     for (size_t i = 0; i < count; ++i) {
         const int64_t left = std::max<int64_t>(patches[i].x, 0), top = std::max<int64_t>(patches[i].y, 0);
@@ -367,22 +512,49 @@ PatchOutcome PatchLossless(const char *path, const BlockPatch *patches, size_t c
         // Grows only: the box frames of one file are small and taken in turn.
         if (!p->frame || CapacityOf(p->frame) < static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0)) {
             p->frame = AllocateBitmap(x1 - x0, y1 - y0);
-            if (!p->frame) return PatchOutcome::Failed;
+            if (!p->frame) {
+                Fail(ErrorKind::OutOfMemory, "not enough memory");
+                return PatchOutcome::Failed;
+            }
         }
         p->frame->width = x1 - x0;
         p->frame->height = y1 - y0;
-        if (!DecodeBox(*p, x0, y0, x1 - x0, y1 - y0)) return PatchOutcome::NotApplicable;
+        if (!DecodeBox(*p, x0, y0, x1 - x0, y1 - y0)) {
+            Fail(ErrorKind::Unsupported, "the blocks around a rectangle cannot be decoded");
+            return PatchOutcome::NotApplicable;
+        }
         // Every patch in order, so that where two overlap the later one shows,
         // whichever box is being made.
         for (size_t j = 0; j < count; ++j) PasteInto(*p->frame, x0, y0, patches[j]);
-        if (!ReplaceBox(*p, x0, y0, x1 - x0, y1 - y0)) return PatchOutcome::NotApplicable;
+        if (!ReplaceBox(*p, x0, y0, x1 - x0, y1 - y0)) {
+            Fail(ErrorKind::Unsupported, "a rectangle cannot be coded in the file's own terms");
+            return PatchOutcome::NotApplicable;
+        }
         p->boxes.push_back({x0, y0, x1, y1});
     }
-    if (!WriteNew(*p)) return PatchOutcome::NotApplicable;
+    if (!WriteNew(*p)) {
+        Fail(ErrorKind::Unsupported, std::string("the patched file cannot be coded: ") + p->dstTrap.message);
+        return PatchOutcome::NotApplicable;
+    }
+    // The pictures after the main one keep their place behind it; the MPF
+    // index follows them where the main picture's length changed.
+    size_t index = 0;
+    std::vector<uint8_t> payload;
+    if (CorrectedMpfIndex(p->metadata, static_cast<int64_t>(p->result.size), index, payload)) {
+        const int64_t at = PayloadOffsetInNewFile(p->metadata, index);
+        if (at < 4 || static_cast<uint64_t>(at) + payload.size() > p->result.size || p->result.data[at - 4] != 0xFF ||
+            p->result.data[at - 3] != JPEG_APP0 + 2 || std::memcmp(p->result.data + at, "MPF", 4) != 0) {
+            Fail(ErrorKind::Unsupported, "the new file's segments are not where they were written");
+            return PatchOutcome::NotApplicable;
+        }
+        std::memcpy(p->result.data + at, payload.data(), payload.size());
+    }
 
     ReplacementFile out;
     const auto when = flush == PatchFlush::Now ? ReplacementFile::Flush::Now : ReplacementFile::Flush::ByCaller;
-    if (!out.Create(path) || !out.Write(p->result.data, p->result.size) || !out.Commit(when))
+    const std::vector<uint8_t> &trailer = p->metadata.trailer;
+    if (!out.Create(path) || !out.Write(p->result.data, p->result.size) ||
+        (!trailer.empty() && !out.Write(trailer.data(), trailer.size())) || !out.Commit(when))
         return PatchOutcome::Failed;
     return PatchOutcome::Patched;
 }

@@ -10,15 +10,26 @@
    same time without disturbing one another.
    Load_JPG and Load_GIF neither read nor change this state.
 
-   Metadata (the meaning of the flag). A successful load with flag 1
-   remembers the file's ICC profile (APP2 ICC_PROFILE chunks) and EXIF (the
-   APP1 "Exif" segment), keyed by the path string as given; for a file that is
-   not a JPEG it remembers that there is none. A successful load with flag 0
-   of that same path forgets them; one of another path keeps them. A save to
-   exactly the remembered path writes them back (EXIF right after the JFIF
-   header, then the profile), so the applier's sequence "target with flag 1,
-   working file with flag 0, save to the target" keeps the target's colour
-   profile and camera data. Any flag other than 1 counts as 0.
+   Metadata (the meaning of the flag). A successful load with flag 1 of a
+   JPEG file remembers everything in it but its main picture's coding: every
+   APPn and COM segment in file order (JFIF, EXIF, ICC profile chunks, XMP,
+   Photoshop IPTC, MPF, comments, ...) and the bytes after the main
+   picture's EOI (the further pictures of a multi-picture file), keyed by
+   the path string as given; for a file that is not a JPEG it remembers that
+   there is none. A successful load with flag 0 of that same path forgets
+   them; one of another path keeps them. A save to exactly the remembered
+   path writes them back: the segments right after SOI in their order and no
+   JFIF or Adobe header of the library's own (an Adobe segment names the
+   YCbCr transform), the remembered bytes after the new EOI, and an MPF index
+   corrected to the new main picture's length. So the applier's sequence
+   "target with flag 1, working file with flag 0, save to the target" loses
+   nothing of the target but the old picture. Any flag other than 1 counts
+   as 0.
+
+   Errors. Every call that fails leaves a reason, kept per calling thread
+   until that thread's next call into the library: NViewLibLastError. The
+   six calls above keep their own return values; the extensions return a
+   pointer (NULL on failure) or 0 on success and -1 on failure.
 
    Formats are told by content, never by the file name. Pictures above 65535
    pixels on a side or 2^28 pixels in all, and truncated or malformed files,
@@ -60,13 +71,34 @@ NVIEWLIB_API HBITMAP NViewLibLoad(const char *path, int32_t flag);
    full, file-size limit, ...) leaves any old file untouched and no temporary
    file. 1 written, 0 failed or nothing loaded yet. */
 NVIEWLIB_API int32_t NViewLibSaveAsJPG(int32_t quality, const char *path);
-/* Accepted and ignored: the library shows no texts. */
+/* Accepted and ignored: the library shows no texts (the reasons of
+   NViewLibLastError are English whatever the language). */
 NVIEWLIB_API void NViewLibSetLanguage(int32_t language);
 NVIEWLIB_API void NViewLibSetCustomLang(const char *path);
 /* Decode a JPEG file (Load_JPG) or the first frame of a GIF file (Load_GIF)
    only; NULL for any other content. */
 NVIEWLIB_API HBITMAP Load_JPG(const char *path);
 NVIEWLIB_API HBITMAP Load_GIF(const char *path);
+
+/* The reason the latest failed call of this thread failed, in English
+   (UTF-8), or "" when it succeeded; the pointer stays valid until the
+   thread's next call into the library. When kind is not NULL it receives
+   one of the NVIEWLIB_ERROR_* values below. */
+#define NVIEWLIB_ERROR_NONE 0
+/* The call does not handle this file (another format under a JPEG's name, a
+   CMYK file for the lossless patch, ...); nothing was changed, and another
+   call may handle it. */
+#define NVIEWLIB_ERROR_UNSUPPORTED 1
+/* The file cannot be read as a picture: missing, unreadable, damaged, or
+   larger than the library reads. Nothing was changed. */
+#define NVIEWLIB_ERROR_UNREADABLE 2
+/* The new file could not be written or put in place; the old one is as it
+   was. */
+#define NVIEWLIB_ERROR_WRITE 3
+/* A null pointer, a negative count, an empty block, nothing loaded. */
+#define NVIEWLIB_ERROR_ARGUMENT 4
+#define NVIEWLIB_ERROR_MEMORY 5
+NVIEWLIB_API const char *NViewLibLastError(int32_t *kind);
 
 /* Extensions. Programs that know only the six names above never call these,
    and nothing the six do depends on them; our own programs use them to keep
@@ -91,17 +123,23 @@ NVIEWLIB_API HBITMAP NViewLibLoadMemory(const void *bytes, int64_t size);
 /* Extensions for lossless patching (header line 3 "lossless").
 
    NViewLibJpegSize: the width and height in the header of the JPEG file at
-   path, without decoding it. 1, or 0 when it has none.
+   path, without decoding it. 0, or -1 when it has none.
 
    NViewLibPatchLossless: puts each block, its top-left corner at (x, y), into
    the JPEG file at path in the DCT domain, in order: only the 8 x 8 blocks of
    the MCU-aligned box around each block are re-encoded (with the file's own
    quantisation tables and sampling); every other block keeps its
-   coefficients bit for bit. Markers are copied, progressive stays
+   coefficients bit for bit. The file keeps exactly its own APPn and COM
+   segments, in their order, and the bytes after its EOI; an MPF index is
+   corrected where the main picture's length changed. Progressive stays
    progressive, the restart interval is kept. The file is replaced
-   atomically (see flags below). 1 patched; 0 this file cannot be patched so (CMYK or YCCK,
-   arithmetic coding, not readable as coefficients), unchanged; -1 writing
-   failed, unchanged. Neither reads nor changes the state of the six. */
+   atomically (see flags below). 0 patched; -1 failed and the file is
+   unchanged: NViewLibLastError's kind is NVIEWLIB_ERROR_UNSUPPORTED when
+   the file cannot be patched so (CMYK or YCCK, arithmetic coding, not
+   readable as coefficients, coefficients too large for the memory the
+   lossless patches of a process share, 1 GiB) and the re-encode may do it.
+   Pictures over the decoder's limits are refused before anything sized by
+   them is allocated. Neither reads nor changes the state of the six. */
 typedef struct NvPatch {
     int32_t x;
     int32_t y;
@@ -120,9 +158,10 @@ NVIEWLIB_API int32_t NViewLibPatchLossless(const char *path, const NvPatch *patc
    and NViewLibSaveAsJPG(quality, path) would write, byte for byte, without
    the whole picture ever being held (it passes through a few rows at a
    time). The file is replaced atomically (flags as for NViewLibPatchLossless).
-   1 written; 0 the file is not a
-   JPEG (or a block is NULL or empty), unchanged; -1 it does not decode or
-   writing failed, unchanged. Neither reads nor changes the state of the six. */
+   0 written; -1 failed and the file is unchanged (kind
+   NVIEWLIB_ERROR_UNSUPPORTED: it is not a JPEG, which NViewLibLoadRetained
+   and NViewLibSaveAsJPG may still patch). Neither reads nor changes the
+   state of the six. */
 NVIEWLIB_API int32_t NViewLibPatchReencode(const char *path, const NvPatch *patches, int32_t count,
                                            int32_t quality, int32_t flags);
 
@@ -155,6 +194,7 @@ typedef int32_t (*NViewLibPatchLosslessFn)(const char *, const NvPatch *, int32_
 typedef int32_t (*NViewLibPatchReencodeFn)(const char *, const NvPatch *, int32_t, int32_t, int32_t);
 typedef HBITMAP (*NViewLibDecodeFn)(const char *);
 typedef HBITMAP (*NViewLibResaveLikeFn)(const char *, const NvBitmap *);
+typedef const char *(*NViewLibLastErrorFn)(int32_t *);
 
 #ifdef __cplusplus
 }

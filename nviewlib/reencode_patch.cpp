@@ -7,6 +7,7 @@
 #include "nviewlib/input_file.h"
 #include "nviewlib/jpeg_decoder.h"
 #include "nviewlib/jpeg_encoder.h"
+#include "nviewlib/last_error.h"
 #include "nviewlib/replacement_file.h"
 
 namespace nviewlib {
@@ -25,6 +26,7 @@ public:
         try {
             band_.resize(size_t{kMaxBand} * width);
         } catch (const std::bad_alloc &) {
+            Fail(ErrorKind::OutOfMemory, "not enough memory");
             return false;
         }
         return encoder_.Start(static_cast<int32_t>(width), static_cast<int32_t>(height), quality_, &metadata_, out_);
@@ -54,20 +56,30 @@ private:
 
 PatchOutcome ReencodeWithPatches(const char *path, const BlockPatch *patches, size_t count, int quality,
                                  PatchFlush flush) {
-    if (path == nullptr || (patches == nullptr && count > 0)) return PatchOutcome::NotApplicable;
+    if (path == nullptr || (patches == nullptr && count > 0)) {
+        Fail(ErrorKind::BadArgument, "no file name or no blocks were given");
+        return PatchOutcome::NotApplicable;
+    }
     for (size_t i = 0; i < count; ++i)
         if (patches[i].block == nullptr || patches[i].block->pixels == nullptr || patches[i].block->width <= 0 ||
-            patches[i].block->height <= 0)
+            patches[i].block->height <= 0) {
+            Fail(ErrorKind::BadArgument, "a block to put in is missing or empty");
             return PatchOutcome::NotApplicable;
+        }
     ReplacementFile out;
     {
         // Closed before the new file is renamed over it: Windows will not
         // replace a file that is still open.
         InputFile file;
-        if (!file.Open(path)) return PatchOutcome::Failed;
+        if (!file.Open(path)) {
+            Fail(ErrorKind::Unreadable, "the file cannot be opened (it is missing, not a regular file, or not readable)");
+            return PatchOutcome::Failed;
+        }
         uint8_t head[kSniffBytes];
-        if (SniffFormat(head, file.ReadAt(0, head, sizeof head)) != ImageFormat::kJpeg)
+        if (SniffFormat(head, file.ReadAt(0, head, sizeof head)) != ImageFormat::kJpeg) {
+            Fail(ErrorKind::Unsupported, "the file is not a JPEG picture");
             return PatchOutcome::NotApplicable;
+        }
         if (!out.Create(path)) return PatchOutcome::Failed;
         // Filled in by the decoder before the sink starts the encoder.
         JpegMetadata metadata;

@@ -8,8 +8,8 @@ namespace nviewlib {
 
 // The JPEG file at path, decoded, with the patches pasted on in order and
 // saved over it at quality, byte for byte as loading it with flag 1, pasting
-// the blocks and saving to the same path would write it (colour profile and
-// camera data kept). The picture streams through a band of rows at a time:
+// the blocks and saving to the same path would write it (every APPn and
+// comment segment and the data after the picture kept). The picture streams through a band of rows at a time:
 // the whole picture is never held, and every row is still in cache when it
 // is encoded. NotApplicable, unchanged, when the file is not a JPEG; Failed,
 // unchanged, when it does not decode or writing fails. The file is replaced

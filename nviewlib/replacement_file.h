@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/file.h"
@@ -28,6 +29,11 @@ public:
     // file-size limit the system sets the process fails like a full disk
     // instead of ending the caller.
     [[nodiscard]] bool Write(const void *data, size_t size);
+    // Bytes appended so far.
+    [[nodiscard]] int64_t Written() const { return written_; }
+    // Writes over bytes already appended (offset + size <= Written()); later
+    // Writes still append.
+    [[nodiscard]] bool Overwrite(int64_t offset, const void *data, size_t size);
 
     // Whether Commit waits for the disk.
     enum class Flush {
@@ -54,6 +60,7 @@ private:
     std::string temp_;
     platform::File file_;
     bool committed_ = false;
+    int64_t written_ = 0;
 };
 
 }  // namespace nviewlib

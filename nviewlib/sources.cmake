@@ -14,6 +14,8 @@ set(NVIEWLIB_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_encoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_errors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_header.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jpeg_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/last_error.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lossless_patch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/png_decoder.cpp

@@ -13,6 +13,8 @@ triple=x86_64-w64-mingw32
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 
 "$root/scripts/setup.sh"
+# shellcheck source=private-apt.sh
+. "$root/scripts/private-apt.sh"
 
 # Source package name and version behind each Linux development package.
 source_of() { dpkg-query -W -f='${source:Package}=${source:Version}' "$1"; }
@@ -24,22 +26,19 @@ wanted="${sources[*]}"
 
 build_thirdparty() {
   rm -rf "$third"
-  mkdir -p "$third/apt/lists/partial" "$third/apt/archives/partial" "$third/apt/parts" "$third/src" "$prefix"
+  mkdir -p "$third/apt/parts" "$third/src" "$prefix"
   # Only deb-src lines, for the archives the machine's own apt configuration
-  # names (its binary index targets): the machine's indexes stay as they are.
-  local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-  apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' | sort -u |
-    while read -r uri release component; do
-      echo "deb-src [signed-by=$keyring] $uri $release $component"
-    done > "$third/apt/sources.list"
-  [ -s "$third/apt/sources.list" ] || { echo "build-windows: the machine's apt configuration names no archive" >&2; exit 1; }
-  local apt=(apt-get -q
+  # names: its binary indexes stay as they are.
+  machine_source_lines > "$third/apt/sources.list"
+  if [ ! -s "$third/apt/sources.list" ]; then
+    echo "build-windows: the machine's apt configuration names no archive to fetch sources from" >&2
+    exit 1
+  fi
+  local private_apt
+  private_apt_options "$third/apt"
+  local apt=("${private_apt[@]}"
     -o "Dir::Etc::SourceList=$third/apt/sources.list"
-    -o "Dir::Etc::SourceParts=$third/apt/parts"
-    -o "Dir::State::Lists=$third/apt/lists"
-    -o "Dir::Cache=$third/apt"
-    -o "Dir::Cache::archives=$third/apt/archives"
-    -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=")
+    -o "Dir::Etc::SourceParts=$third/apt/parts")
   "${apt[@]}" update >&2
   # The exact version the Linux build links; when the archive has moved on,
   # the newest revision of the same upstream release that can be fetched.

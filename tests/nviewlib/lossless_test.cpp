@@ -99,7 +99,7 @@ TEST_P(LosslessCases, OnlyTheBoxChanges) {
         blocks.emplace_back(c.rects[i], BlockBitmap(pictures.back()));
         ASSERT_TRUE(blocks.back().second);
     }
-    ASSERT_EQ(Patch(path, blocks), 1);
+    ASSERT_EQ(Patch(path, blocks), 0) << lib.Raw().LastError();
     const Bytes now = testsupport::ReadFile(path);
 
     const testsupport::JpegCoefficients before = testsupport::ReadCoefficients(old);
@@ -248,14 +248,17 @@ const RefusedCase kRefusedCases[] = {
 
 class LosslessRefused : public Lossless, public ::testing::WithParamInterface<RefusedCase> {};
 
-// Files this path cannot handle: 0 (the caller then patches the default
-// way) and the file untouched, nothing left beside it.
+// Files this path cannot handle: -1 with the kind that sends the caller to
+// the default way, a reason, and the file untouched, nothing left beside it.
 TEST_P(LosslessRefused, LeavesTheFileAsItWas) {
     const Bytes bytes = GetParam().make();
     const std::string path = Put("old.jpg", bytes);
     std::vector<std::pair<Rect, Bitmap>> blocks;
     blocks.emplace_back(Rect{8, 8, 16, 16}, BlockBitmap(MakePhotoLike(16, 16, 2)));
-    EXPECT_EQ(Patch(path, blocks), 0);
+    EXPECT_EQ(Patch(path, blocks), -1);
+    int32_t kind = NVIEWLIB_ERROR_NONE;
+    EXPECT_NE(lib.Raw().LastError(&kind), "");
+    EXPECT_EQ(kind, NVIEWLIB_ERROR_UNSUPPORTED);
     EXPECT_EQ(testsupport::ReadFile(path), bytes);
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"block.bmp", "old.jpg"}));
 }
@@ -298,7 +301,7 @@ TEST_F(Lossless, OldHuffmanTablesKeptWhereTheyCodeEverything) {
         std::vector<std::pair<Rect, Bitmap>> blocks;
         blocks.emplace_back(Rect{scene.x, scene.y, scene.block.width, scene.block.height}, BlockBitmap(scene.block));
         ASSERT_TRUE(blocks.back().second);
-        ASSERT_EQ(Patch(path, blocks), 1);
+        ASSERT_EQ(Patch(path, blocks), 0) << lib.Raw().LastError();
         const Bytes now = testsupport::ReadFile(path);
         const testsupport::JpegInfo before = testsupport::ReadJpegInfo(old), after = testsupport::ReadJpegInfo(now);
         EXPECT_FALSE(before.standardHuffmanTables);
@@ -345,7 +348,7 @@ TEST_F(Lossless, FilesWithForeignDummyBlocksStaySound) {
     std::vector<std::pair<Rect, Bitmap>> blocks;
     blocks.emplace_back(Rect{48, 32, 16, 16}, BlockBitmap(testsupport::MakeSolid(16, 16, 0x505050)));
     ASSERT_TRUE(blocks.back().second);
-    ASSERT_EQ(Patch(path, blocks), 1);
+    ASSERT_EQ(Patch(path, blocks), 0) << lib.Raw().LastError();
 
     const Picture before = testsupport::DecodeJpeg(old, false);
     const Picture after = testsupport::DecodeJpeg(testsupport::ReadFile(path), false);
@@ -361,23 +364,33 @@ TEST_F(Lossless, FilesWithForeignDummyBlocksStaySound) {
 }
 
 TEST_F(Lossless, MissingFileAndBadArgumentsAreRefused) {
+    const auto kind = [this] {
+        int32_t k = NVIEWLIB_ERROR_NONE;
+        (void)lib.Raw().LastError(&k);
+        return k;
+    };
     std::vector<std::pair<Rect, Bitmap>> none;
-    EXPECT_EQ(Patch(dir.File("missing.jpg"), none), 0);
-    EXPECT_EQ(lib.Raw().NViewLibPatchLossless(nullptr, nullptr, 0, 0), 0);
-    EXPECT_EQ(lib.Raw().NViewLibPatchLossless(dir.File("x.jpg").c_str(), nullptr, 3, 0), 0);
+    EXPECT_EQ(Patch(dir.File("missing.jpg"), none), -1);
+    EXPECT_EQ(lib.Raw().NViewLibPatchLossless(nullptr, nullptr, 0, 0), -1);
+    EXPECT_EQ(kind(), NVIEWLIB_ERROR_ARGUMENT);
+    EXPECT_EQ(lib.Raw().NViewLibPatchLossless(dir.File("x.jpg").c_str(), nullptr, 3, 0), -1);
+    EXPECT_EQ(kind(), NVIEWLIB_ERROR_ARGUMENT);
     int32_t w = 0, h = 0;
-    EXPECT_EQ(lib.Raw().NViewLibJpegSize(dir.File("missing.jpg").c_str(), &w, &h), 0);
+    EXPECT_EQ(lib.Raw().NViewLibJpegSize(dir.File("missing.jpg").c_str(), &w, &h), -1);
+    EXPECT_EQ(kind(), NVIEWLIB_ERROR_UNREADABLE);
     const std::string jpeg = Put("a.jpg", testsupport::EncodeJpeg(MakePhotoLike(77, 33, 1), 90, Subsampling::k420));
-    EXPECT_EQ(lib.Raw().NViewLibJpegSize(jpeg.c_str(), &w, &h), 1);
+    EXPECT_EQ(lib.Raw().NViewLibJpegSize(jpeg.c_str(), &w, &h), 0);
+    EXPECT_EQ(kind(), NVIEWLIB_ERROR_NONE);
+    EXPECT_EQ(lib.Raw().LastError(), "");
     EXPECT_EQ(w, 77);
     EXPECT_EQ(h, 33);
-    EXPECT_EQ(lib.Raw().NViewLibJpegSize(jpeg.c_str(), nullptr, &h), 0);
+    EXPECT_EQ(lib.Raw().NViewLibJpegSize(jpeg.c_str(), nullptr, &h), -1);
 
     // A colour profile of 200 KB puts the frame header far into the file.
     JpegWriteOptions withProfile;
     withProfile.icc = Bytes(200 * 1024, 0x5A);
     const std::string far = Put("far.jpg", testsupport::EncodeJpeg(MakePhotoLike(61, 19, 2), withProfile));
-    EXPECT_EQ(lib.Raw().NViewLibJpegSize(far.c_str(), &w, &h), 1);
+    EXPECT_EQ(lib.Raw().NViewLibJpegSize(far.c_str(), &w, &h), 0);
     EXPECT_EQ(w, 61);
     EXPECT_EQ(h, 19);
 }

@@ -1,6 +1,7 @@
 // The streamed re-encode writes, byte for byte, what loading the file with
 // flag 1, pasting the blocks and saving to the same path writes, across the
-// kinds of JPEG the library reads; other files are refused untouched.
+// kinds of JPEG the library reads and the segments and trailing pictures
+// files carry; other files are refused untouched.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -10,6 +11,7 @@
 #include "tests/support/bmp_bytes.h"
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
+#include "tests/support/jpeg_segments.h"
 
 namespace nvtest {
 namespace {
@@ -32,6 +34,8 @@ struct ReencodeCase {
     bool metadata;
     int quality;
     std::vector<Placed> blocks;
+    // A file of the tests' fixtures instead of one encoded from the fields.
+    Bytes (*file)() = nullptr;
 };
 
 void PrintTo(const ReencodeCase &c, std::ostream *os) { *os << c.name; }
@@ -50,6 +54,10 @@ const ReencodeCase kReencodeCases[] = {
     {"Progressive", JpegColour::kYCbCr, Subsampling::k422, true, true, 94, {{5, 70, 90, 16}}},
     {"AdobeCmyk", JpegColour::kAdobeCmyk, Subsampling::k444, false, false, 94, {{40, 40, 10, 10}}},
     {"NoBlocks", JpegColour::kYCbCr, Subsampling::k420, false, true, 90, {}},
+    {"MultiPictureFile", JpegColour::kYCbCr, Subsampling::k420, false, true, 94, {{10, 12, 40, 30}},
+     [] { return testsupport::MultiPictureJpeg(131, 97, 8); }},
+    {"EditorSegments", JpegColour::kYCbCr, Subsampling::k420, false, true, 94, {{10, 12, 40, 30}},
+     [] { return testsupport::RichMetadataJpeg(131, 97, 9); }},
 };
 
 constexpr int kWidth = 131, kHeight = 97;
@@ -66,7 +74,7 @@ TEST_P(Reencode, WritesWhatLoadPasteAndSaveWrite) {
         options.markers.push_back({0xE1, {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8}});
         options.icc = Bytes(900, 0x3C);
     }
-    const Bytes old = testsupport::EncodeJpeg(MakePhotoLike(kWidth, kHeight, 21), options);
+    const Bytes old = c.file != nullptr ? c.file() : testsupport::EncodeJpeg(MakePhotoLike(kWidth, kHeight, 21), options);
     std::vector<Bitmap> blocks;
     std::vector<NvPatch> patches;
     for (size_t i = 0; i < c.blocks.size(); ++i) {
@@ -91,14 +99,16 @@ TEST_P(Reencode, WritesWhatLoadPasteAndSaveWrite) {
     const std::string path = Put("photo.jpg", old);
     ASSERT_EQ(lib.Raw().NViewLibPatchReencode(path.c_str(), patches.data(), static_cast<int32_t>(patches.size()),
                                               c.quality, 0),
-              1);
+              0);
     EXPECT_EQ(testsupport::ReadFile(path), testsupport::ReadFile(expectedPath));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Reencode, ::testing::ValuesIn(kReencodeCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Not a JPEG (a BMP under a JPEG's name): 0; one that does not decode: -1. Either way the file is as it
+// Every refusal is -1 with its kind: not a JPEG (a BMP under a JPEG's name)
+// is left to the whole-picture route; one that does not decode, or is
+// missing, cannot be read; a missing block is an argument. Either way the file is as it
 // was, nothing is left beside it, and the library's loaded picture is the
 // one it had.
 TEST_F(LibraryTest, ReencodeRefusesWhatItCannotWrite) {
@@ -113,12 +123,22 @@ TEST_F(LibraryTest, ReencodeRefusesWhatItCannotWrite) {
     const NvPatch patch{2, 2, block.get()};
 
     const std::string bmpPath = Put("bmp.jpg", bmp), cutPath = Put("cut.jpg", cut);
-    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(bmpPath.c_str(), &patch, 1, 94, 0), 0);
+    const auto kind = [this] {
+        int32_t k = NVIEWLIB_ERROR_NONE;
+        EXPECT_NE(lib.Raw().LastError(&k), "");
+        return k;
+    };
+    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(bmpPath.c_str(), &patch, 1, 94, 0), -1);
+    EXPECT_EQ(kind(), NVIEWLIB_ERROR_UNSUPPORTED);
     EXPECT_EQ(lib.Raw().NViewLibPatchReencode(cutPath.c_str(), &patch, 1, 94, 0), -1);
+    EXPECT_EQ(kind(), NVIEWLIB_ERROR_UNREADABLE);
     EXPECT_EQ(lib.Raw().NViewLibPatchReencode(dir.File("missing.jpg").c_str(), &patch, 1, 94, 0), -1);
-    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(keptPath.c_str(), nullptr, 1, 94, 0), 0);
+    EXPECT_EQ(kind(), NVIEWLIB_ERROR_UNREADABLE);
+    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(keptPath.c_str(), nullptr, 1, 94, 0), -1);
+    EXPECT_EQ(kind(), NVIEWLIB_ERROR_ARGUMENT);
     const NvPatch empty{0, 0, nullptr};
-    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(keptPath.c_str(), &empty, 1, 94, 0), 0);
+    EXPECT_EQ(lib.Raw().NViewLibPatchReencode(keptPath.c_str(), &empty, 1, 94, 0), -1);
+    EXPECT_EQ(kind(), NVIEWLIB_ERROR_ARGUMENT);
     EXPECT_EQ(testsupport::ReadFile(bmpPath), bmp);
     EXPECT_EQ(testsupport::ReadFile(cutPath), cut);
     EXPECT_EQ(testsupport::ReadFile(keptPath), loaded);

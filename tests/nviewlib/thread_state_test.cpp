@@ -62,3 +62,33 @@ TEST_F(ThreadState, ThreadWithoutALoadHasNothingToSave) {
 
 }  // namespace
 }  // namespace nvtest
+
+namespace nvtest {
+namespace {
+
+// The reason of a failed call belongs to the thread that made it: another
+// thread's calls, failing or not, neither replace nor clear it, and the
+// thread's own next call does. The six calls leave one too.
+TEST_F(ThreadState, LastErrorIsPerThread) {
+    const std::string missing = dir.File("missing.jpg");
+    const std::string good = Put("good.bmp", MakeBmp(testsupport::MakePhotoLike(16, 16, 1), BmpLayout{}));
+    EXPECT_FALSE(lib.Load(missing));
+    int32_t kind = NVIEWLIB_ERROR_NONE;
+    const std::string reason = lib.Raw().LastError(&kind);
+    EXPECT_EQ(kind, NVIEWLIB_ERROR_UNREADABLE);
+    EXPECT_NE(reason.find("cannot be opened"), std::string::npos) << reason;
+    std::thread other([&] {
+        EXPECT_TRUE(lib.Load(good));
+        EXPECT_EQ(lib.Raw().LastError(), "");
+        EXPECT_EQ(lib.Raw().NViewLibSaveAsJPG(90, dir.File("no/such/folder.jpg").c_str()), 0);
+        EXPECT_NE(lib.Raw().LastError(), "");
+    });
+    other.join();
+    EXPECT_EQ(lib.Raw().LastError(), reason);
+    EXPECT_TRUE(lib.Load(good));
+    EXPECT_EQ(lib.Raw().LastError(&kind), "");
+    EXPECT_EQ(kind, NVIEWLIB_ERROR_NONE);
+}
+
+}  // namespace
+}  // namespace nvtest

@@ -135,6 +135,7 @@ std::vector<uint8_t> EncodeJpeg(const Picture &pic, const JpegWriteOptions &opti
     cinfo.optimize_coding = options.optimizeHuffman;
     if (options.progressive) jpeg_simple_progression(&cinfo);
     cinfo.restart_interval = static_cast<unsigned>(options.restartInterval);
+    if (!options.jfif) cinfo.write_JFIF_header = FALSE;
     jpeg_start_compress(&cinfo, TRUE);
     for (const JpegMarker &m : options.markers)
         jpeg_write_marker(&cinfo, m.code, m.data.data(), static_cast<unsigned>(m.data.size()));

@@ -33,6 +33,8 @@ struct JpegWriteOptions {
     bool optimizeHuffman = false;
     int restartInterval = 0;  // in MCUs; 0 writes no restart markers
     JpegColour colour = JpegColour::kYCbCr;
+    // libjpeg's JFIF header first; false: none (cameras start with EXIF).
+    bool jfif = true;
     std::vector<JpegMarker> markers;  // written right after the JFIF/Adobe header
     std::vector<uint8_t> icc;         // written as APP2 ICC_PROFILE chunks
 };

@@ -14,9 +14,11 @@
 
 #include "package/content_sums.h"
 #include "package/package_files.h"
+#include "package/scramble.h"
 #include "platform/cp932.h"
 #include "platform/file.h"
 #include "tests/support/file_util.h"
+#include "tests/support/jpeg_segments.h"
 #include "tests/support/picture.h"
 #include "tests/zelfin/package_fixture.h"
 #include "zelfin/engine/command_line.h"
@@ -118,6 +120,86 @@ TEST(WineApplier, AppliesWithPixelsAndBackups) {
     EXPECT_EQ(testsupport::ReadFile(pkg.Target("a.jp~")), pkg.old[0]);
     EXPECT_EQ(testsupport::ReadFile(pkg.Target("b.jp~")), pkg.old[1]);
     EXPECT_EQ(Names(pkg.folders.target), (std::vector<std::string>{"a.jpg", "a.jp~", "b.jpg", "b.jp~"}));
+}
+
+// The Windows library is built from the same sources: both patch routes keep
+// every segment of camera-like, editor-like and multi-picture files and the
+// pictures after the main one; a file it cannot read is named with the
+// library's reason.
+TEST(WineApplier, BothRoutesKeepEverythingButThePicture) {
+    for (const bool lossless : {true, false}) {
+        SCOPED_TRACE(lossless ? "lossless" : "default");
+        Folders folders;
+        ASSERT_TRUE(platform::CopyFileOverwrite(kWindowsDist + "/zelfin.exe", folders.package + "fix.exe"));
+        ASSERT_TRUE(platform::CopyFileOverwrite(kWindowsDist + "/NVIEWLIB.DLL", folders.package + "NVIEWLIB.DLL"));
+        const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
+            {"exif.jpg", testsupport::ExifFirstJpeg(160, 96, 1)},
+            {"rich.jpg", testsupport::RichMetadataJpeg(160, 96, 2)},
+            {"multi.jpg", testsupport::MultiPictureJpeg(192, 128, 3)},
+        };
+        PackageBuilder builder("94", false);
+        for (const auto &[name, bytes] : files) {
+            testsupport::WriteFile(folders.target + name, bytes);
+            builder.AddEntry(name, folders.target + name, 20, 12, testsupport::MakeSolid(24, 24, 0x00FF00));
+        }
+        if (lossless) builder.SetLine(package::kPatchModeLine, package::kLosslessPatchLine);
+        builder.Write(folders.package);
+        const WineResult result = RunUnderWine(folders.package + "fix.exe", {"--folder", WindowsPath(folders.target)},
+                                               folders.temp.path() + "/wine.log");
+        ASSERT_EQ(result.status, static_cast<int>(ExitStatus::Done)) << result.said;
+        EXPECT_EQ(result.said.find("re-encoded whole"), std::string::npos) << result.said;
+        for (const auto &[name, bytes] : files) {
+            const std::vector<uint8_t> now = testsupport::ReadFile(folders.target + name);
+            EXPECT_NE(now, bytes) << name;
+            EXPECT_EQ(testsupport::CarriedOver(bytes, now), "") << name;
+        }
+    }
+}
+
+// A target that is no picture, and one over the library's limits in a
+// lossless package (refused before anything sized by its header is
+// allocated): named with the Windows library's reason, nothing changed.
+TEST(WineApplier, UnreadableTargetIsNamedWithTheReason) {
+    struct Row {
+        const char *label;
+        bool lossless;
+        const char *said;
+    };
+    const Row rows[] = {
+        {"NotAPicture", false, "a.jpg cannot be read as a picture: the file is not a JPEG, BMP, PNG or GIF picture"},
+        {"OverTheLimit", true, "a.jpg cannot be read as a picture: the picture is 22500 x 33300 pixels"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        Folders folders;
+        ASSERT_TRUE(platform::CopyFileOverwrite(kWindowsDist + "/zelfin.exe", folders.package + "fix.exe"));
+        ASSERT_TRUE(platform::CopyFileOverwrite(kWindowsDist + "/NVIEWLIB.DLL", folders.package + "NVIEWLIB.DLL"));
+        const std::string target = folders.target + "a.jpg";
+        if (row.lossless)
+            testsupport::WriteFile(target, testsupport::OverLimitJpeg());
+        else
+            WriteJpeg(target, testsupport::MakePhotoLike(40, 30, 1));
+        PackageBuilder builder("94", false);
+        if (row.lossless) {
+            // The header's width gives the key; the picture itself cannot be read.
+            std::vector<uint8_t> blob = PlainBlob(testsupport::MakeSolid(8, 8, 0), BlobKind::Bmp);
+            package::ScrambleBlob(blob.data(), blob.size(), package::ScrambleKey(22500));
+            builder.AddRawEntry("a.jpg", std::to_string(testsupport::ReadFile(target).size()), "2", "2",
+                                std::to_string(blob.size()), blob);
+        } else {
+            builder.AddEntry("a.jpg", target, 2, 2, testsupport::MakeSolid(8, 8, 0));
+        }
+        if (row.lossless) builder.SetLine(package::kPatchModeLine, package::kLosslessPatchLine);
+        builder.Write(folders.package);
+        if (!row.lossless) testsupport::WriteFile(target, std::vector<uint8_t>(testsupport::ReadFile(target).size(), 0x37));
+        const std::vector<uint8_t> before = testsupport::ReadFile(target);
+        const WineResult result = RunUnderWine(folders.package + "fix.exe", {"--folder", WindowsPath(folders.target)},
+                                               folders.temp.path() + "/wine.log");
+        EXPECT_EQ(result.status, static_cast<int>(ExitStatus::ApplicationFailed)) << result.said;
+        EXPECT_NE(result.said.find(row.said), std::string::npos) << result.said;
+        EXPECT_EQ(testsupport::ReadFile(target), before);
+        EXPECT_EQ(Names(folders.target), std::vector<std::string>{"a.jpg"});
+    }
 }
 
 // 表 is 0x95 0x5C: its trail byte is the other system's separator. A name

@@ -100,8 +100,10 @@ TEST(CommandLine, LosslessFallBackIsSaidForItsFile) {
     EXPECT_EQ(fallback.status, static_cast<int>(ExitStatus::Done)) << fallback.err;
     // With two workers the other file's progress line may come in between.
     EXPECT_NE(fallback.err.find("[2/2] b.jpg\n"), std::string::npos) << fallback.err;
+    // With the library's reason.
     EXPECT_NE(fallback.err.find("\nb.jpg: 無劣化で更新できないため全体を再圧縮しました / cannot be patched "
-                                "losslessly, re-encoded whole\n"),
+                                "losslessly, re-encoded whole (only Huffman-coded greyscale and YCbCr JPEG files "
+                                "can be patched losslessly)\n"),
               std::string::npos)
         << fallback.err;
     EXPECT_EQ(fallback.err.find("a.jpg: "), std::string::npos) << fallback.err;
@@ -158,7 +160,7 @@ const StatusCase kStatuses[] = {
          for (size_t i = data.size() / 2; i < data.size(); ++i) data[i] = 0x33;
          testsupport::WriteFile(r.folders.package + "zelfin.dat", data);
      },
-     ExitStatus::ApplicationFailed, "nothing was changed"},
+     ExitStatus::ApplicationFailed, "a rectangle for b.jpg in zelfin.dat cannot be read: "},
     {"NoLibrary", [](CommandLineRun &r) { platform::DeleteFile(r.folders.package + "NVIEWLIB.DLL"); },
      ExitStatus::BadPackage, "ﾌｧｲﾙがありません"},
     {"NoControlList", [](CommandLineRun &r) { platform::DeleteFile(r.folders.package + "zelfin.ini"); },

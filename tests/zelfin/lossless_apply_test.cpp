@@ -23,7 +23,7 @@ using Bytes = std::vector<uint8_t>;
 
 struct FallBackSpy : zelfin::ApplyObserver {
     std::vector<std::string> fellBack;
-    void FileFellBack(const std::string &nameUtf8) override { fellBack.push_back(nameUtf8); }
+    void FileFellBack(const std::string &nameUtf8, const std::string &) override { fellBack.push_back(nameUtf8); }
 };
 
 Failure Apply(PackageBuilder &builder, const Folders &folders, bool lossless, FallBackSpy &spy, int workers = 1) {

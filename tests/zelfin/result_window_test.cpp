@@ -185,6 +185,25 @@ private slots:
         QVERIFY(Snapshot(package.folders.target) == before);
     }
 
+    // A listed file the library cannot read as a picture: the designed text
+    // first, then the file and the library's reason, then that nothing was
+    // changed.
+    void unreadableTargetIsNamedWithTheReason() {
+        PackageOnDisk package;
+        const std::string target = package.folders.target + "a.jpg";
+        testsupport::WriteFile(target, std::vector<uint8_t>(testsupport::ReadFile(target).size(), 0x37));
+        const auto before = Snapshot(package.folders.target);
+
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.folderAnswers.push_back(package.Target());
+        Shown seen;
+        RunAndPressOk(dialogs, package.folders.package, seen);
+        QCOMPARE(seen.label, QStringLiteral("書き込めませんでした\n"
+                                            "a.jpg を画像として読み込めません: the file is not a JPEG, BMP, PNG or GIF picture\n"
+                                            "ﾌｧｲﾙは何も変更されていません"));
+        QVERIFY(Snapshot(package.folders.target) == before);
+    }
+
     // A run that takes longer than the delay shows "更新中" with the file
     // being worked on; its cancel rolls everything back, and the result
     // window says so. The first file is held until the test has pressed

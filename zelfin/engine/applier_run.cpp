@@ -57,7 +57,7 @@ ApplySettings ReadSettings(const platform::TStringList &list, const std::string 
 
 FailureReport VerifyTargets(const RunState &state, const std::string &targetFolder) {
     if (const Failure failure = VerifyEntries(state.controlList, targetFolder); failure != Failure::None) {
-        return {failure, {}};
+        return {failure, {}, FileProblem::None, {}};
     }
     if (state.contentList) return VerifyContent(*state.contentList, targetFolder);
     return {};
@@ -66,7 +66,7 @@ FailureReport VerifyTargets(const RunState &state, const std::string &targetFold
 PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt, RunState &state) {
     PreparedRun run;
     if (const Failure failure = OpenPackage(gra, programFolder, state); failure != Failure::None) {
-        run.outcome = {RunOutcome::Kind::Result, failure, {}};
+        run.outcome = {RunOutcome::Kind::Result, failure, {}, FileProblem::None, {}};
         return run;
     }
 
@@ -80,7 +80,7 @@ PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderP
 
     // Every folder here is at least "/"; an empty answer means none was chosen.
     if (folder.empty()) {
-        run.outcome = {RunOutcome::Kind::EndQuietly, Failure::None, {}};
+        run.outcome = {RunOutcome::Kind::EndQuietly, Failure::None, {}, FileProblem::None, {}};
         return run;
     }
     if (folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
@@ -88,7 +88,7 @@ PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderP
 
     const FailureReport verified = VerifyTargets(state, folder);
     if (verified.failure != Failure::None) {
-        run.outcome = {RunOutcome::Kind::Result, verified.failure, verified.fileName};
+        run.outcome = {RunOutcome::Kind::Result, verified.failure, verified.fileName, verified.problem, verified.reason};
         return run;
     }
     run.ready = true;
@@ -96,9 +96,10 @@ PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderP
 }
 
 RunOutcome FinishRun(const Gra &gra, RunState &state, const ApplySettings &settings, ApplyObserver *observer) {
-    const Failure failure = ApplyEntries(state.controlList, *state.dataFile, settings, gra, observer);
+    FailureReport report;
+    const Failure failure = ApplyEntries(state.controlList, *state.dataFile, settings, gra, observer, &report);
     if (failure == Failure::None) state.dataFile->Close();
-    return {RunOutcome::Kind::Result, failure, {}};
+    return {RunOutcome::Kind::Result, failure, report.fileName, report.problem, report.reason};
 }
 
 RunOutcome RunApplier(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt, RunState &state,

@@ -25,9 +25,12 @@ struct RunOutcome {
     };
     Kind kind = Kind::Result;
     Failure failure = Failure::None;
-    std::string fileName;  // the file a content mismatch concerns (UTF-8)
+    std::string fileName;  // the file a content mismatch or a failed write concerns (UTF-8)
+    // For a failed write: what happened to that file, and the image library's reason.
+    FileProblem problem = FileProblem::None;
+    std::string reason;
 
-    [[nodiscard]] FailureReport Report() const { return {failure, fileName}; }
+    [[nodiscard]] FailureReport Report() const { return {failure, fileName, problem, reason}; }
 };
 
 // What the run keeps alive until the program ends: the data file stays open

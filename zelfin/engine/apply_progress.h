@@ -17,8 +17,10 @@ public:
     }
     // A file of a lossless package could not be patched that way (its kind
     // of JPEG, or a block that is not a whole picture) and is re-encoded
-    // whole instead.
-    virtual void FileFellBack(const std::string &nameUtf8) { (void)nameUtf8; }
+    // whole instead; reason is the image library's (English, may be empty).
+    virtual void FileFellBack(const std::string &nameUtf8, const std::string &reason) {
+        (void)nameUtf8, (void)reason;
+    }
     // done files of total have their new picture written.
     virtual void FileWritten(int done, int total) { (void)done, (void)total; }
     // Polled between steps; true makes the pass stop, remove what it wrote

@@ -35,9 +35,10 @@ public:
         std::fprintf(err_, "[%d/%d] %s\n", number, total, nameUtf8.c_str());
         std::fflush(err_);
     }
-    void FileFellBack(const std::string &nameUtf8) override {
-        std::fprintf(err_, "%s: 無劣化で更新できないため全体を再圧縮しました / cannot be patched losslessly, re-encoded whole\n",
-                     nameUtf8.c_str());
+    void FileFellBack(const std::string &nameUtf8, const std::string &reason) override {
+        const std::string why = reason.empty() ? std::string() : " (" + reason + ")";
+        std::fprintf(err_, "%s: 無劣化で更新できないため全体を再圧縮しました / cannot be patched losslessly, re-encoded whole%s\n",
+                     nameUtf8.c_str(), why.c_str());
         std::fflush(err_);
     }
     bool CancelRequested() override { return cancel_ != nullptr && cancel_->load(); }
@@ -95,6 +96,13 @@ int Apply(const std::string &folder, Gra &gra, RunState &state, std::FILE *err, 
     default:
         Say(err, "書き込めませんでした。ﾌｧｲﾙは何も変更されていません", "could not write; nothing was changed");
         break;
+    }
+    // Which file, and what the image library said about it.
+    FailureReport report = outcome.Report();
+    if (report.problem != FileProblem::None) {
+        const std::string english = ProblemLineEnglish(report);
+        report.reason.clear();  // said once, in English
+        Say(err, ProblemLine(report), english);
     }
     return static_cast<int>(ExitStatus::ApplicationFailed);
 }

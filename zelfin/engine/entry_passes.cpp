@@ -46,9 +46,9 @@ public:
         if (observer_ != nullptr) observer_->FileStarted(static_cast<int>(index + 1), Total(), plan[index].name);
         return index;
     }
-    void FellBack(const ApplyPlan &plan, size_t index) {
+    void FellBack(const ApplyPlan &plan, size_t index, const std::string &reason) {
         const std::lock_guard<std::mutex> guard(lock_);
-        if (observer_ != nullptr) observer_->FileFellBack(plan[index].name);
+        if (observer_ != nullptr) observer_->FileFellBack(plan[index].name, reason);
     }
     void Written() {
         const std::lock_guard<std::mutex> guard(lock_);
@@ -62,13 +62,23 @@ public:
             failure_ = Failure::Cancelled;
         return failure_ != Failure::None;
     }
-    void Fail(Failure failure) {
+    void Fail(const FailureReport &report) {
         const std::lock_guard<std::mutex> guard(lock_);
-        if (failure_ == Failure::None) failure_ = failure;
+        if (failure_ == Failure::None) {
+            failure_ = report.failure;
+            report_ = report;
+        }
     }
     Failure Result() {
         const std::lock_guard<std::mutex> guard(lock_);
         return failure_;
+    }
+    // The first failure with the file it concerns (a cancel found between
+    // files names none).
+    FailureReport Report() {
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (report_.failure != failure_) return FailureReport{failure_, {}, FileProblem::None, {}};
+        return report_;
     }
     // A last look before the renames, which are not cancelled half-way.
     bool CancelledAtEnd() {
@@ -84,6 +94,7 @@ private:
     size_t next_ = 0;
     int written_ = 0;
     Failure failure_ = Failure::None;
+    FailureReport report_;
     ApplyObserver *observer_;
 };
 
@@ -91,17 +102,20 @@ void Work(const ApplyPlan &plan, const package::DataFileReader &dataFile, const 
           const Gra &gra, TargetFolder &folder, SharedRun &run, std::vector<Replacement> &replacements,
           BackgroundFlush *flush) {
     while (const std::optional<size_t> index = run.Take(plan)) {
-        Failure failure = Failure::WriteFailed;
+        FailureReport report{Failure::WriteFailed, plan[*index].name, FileProblem::None, {}};
         try {
             const NewPictureInput input{plan[*index], dataFile, settings.quality, gra, settings.lossless,
-                                        [&run, &plan, i = *index] { run.FellBack(plan, i); }, flush};
-            failure = WriteNewPicture(input, folder, replacements[*index], [&run] { return run.Stopping(); });
+                                        [&run, &plan, i = *index](const std::string &reason) {
+                                            run.FellBack(plan, i, reason);
+                                        },
+                                        flush};
+            report = WriteNewPicture(input, folder, replacements[*index], [&run] { return run.Stopping(); });
         } catch (...) {
             // Memory exhausted or the like: this file cannot be done.
-            failure = Failure::WriteFailed;
+            report.failure = Failure::WriteFailed;
         }
-        if (failure != Failure::None) {
-            run.Fail(failure);
+        if (report.failure != Failure::None) {
+            run.Fail(report);
             return;
         }
         run.Written();
@@ -132,10 +146,11 @@ Failure VerifyEntries(const platform::TStringList &list, const std::string &targ
 FailureReport VerifyContent(const package::ContentList &sums, const std::string &targetFolder) {
     for (const package::ContentSum &sum : sums) {
         const std::optional<EntryPaths> paths = MakeEntryPaths(targetFolder, sum.name);
-        if (!paths) return {Failure::FileMissing, {}};
+        if (!paths) return {Failure::FileMissing, {}, FileProblem::None, {}};
         const std::optional<std::string> hash = package::Sha256OfFile(paths->target);
-        if (!hash) return {Failure::FileMissing, {}};
-        if (*hash != sum.hash) return {Failure::ContentMismatch, paths->target.substr(targetFolder.size())};
+        if (!hash) return {Failure::FileMissing, {}, FileProblem::None, {}};
+        if (*hash != sum.hash)
+            return {Failure::ContentMismatch, paths->target.substr(targetFolder.size()), FileProblem::None, {}};
     }
     return {};
 }
@@ -155,7 +170,8 @@ int DefaultWorkerCount() {
 }
 
 Failure ApplyEntries(const platform::TStringList &list, const package::DataFileReader &dataFile,
-                     const ApplySettings &settings, const Gra &gra, ApplyObserver *observer) {
+                     const ApplySettings &settings, const Gra &gra, ApplyObserver *observer, FailureReport *report) {
+    if (report != nullptr) *report = FailureReport{};
     std::variant<ApplyPlan, Failure> planned = MakeApplyPlan(list, dataFile.Size(), settings.backup);
     if (const Failure *failure = std::get_if<Failure>(&planned)) return *failure;
     const ApplyPlan &plan = std::get<ApplyPlan>(planned);
@@ -188,6 +204,7 @@ Failure ApplyEntries(const platform::TStringList &list, const package::DataFileR
     }
 
     Failure failure = run.Result();
+    if (report != nullptr) *report = run.Report();
     // Every new picture on disk before the first rename; also done on
     // failure, before the scratch files go.
     if (flush != nullptr && !flush->Finish() && failure == Failure::None) failure = Failure::WriteFailed;
@@ -202,6 +219,7 @@ Failure ApplyEntries(const platform::TStringList &list, const package::DataFileR
         }
     }
     folder.RemoveScratch();
+    if (report != nullptr && report->failure != failure) *report = FailureReport{failure, {}, FileProblem::None, {}};
     return failure;
 }
 

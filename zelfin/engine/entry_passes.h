@@ -67,8 +67,11 @@ struct ApplySettings {
 // are never read) and decoded in memory. The files written beside the
 // targets are made with platform::CreateFreshFile: a user's file of the same
 // name is never touched. Each worker uses the library's state of its thread.
+// With report, the failure is also given there with the file it concerns and
+// what the image library said (a failure after the new pictures were
+// written, or a cancel, names no file).
 [[nodiscard]] Failure ApplyEntries(const platform::TStringList &list, const package::DataFileReader &dataFile,
                                    const ApplySettings &settings, const Gra &gra,
-                                   ApplyObserver *observer = nullptr);
+                                   ApplyObserver *observer = nullptr, FailureReport *report = nullptr);
 
 }  // namespace zelfin

@@ -16,20 +16,38 @@ enum class Failure {
     BadPackage,       // the content list is unreadable or does not fit the package
 };
 
+// What went wrong with one file when writing failed, for the line under the
+// fixed text that names it.
+enum class FileProblem {
+    None,
+    Unreadable,      // the image library cannot read the target as a picture
+    NotWritten,      // the library could not write its new picture
+    BlobUnreadable,  // a recorded rectangle in zelfin.dat does not decode
+};
+
 // A failure and, where the text names one, the file it concerns (UTF-8, no
-// folder).
+// folder); for a failed write, what happened to that file and the image
+// library's own reason (English, may be empty).
 struct FailureReport {
     Failure failure = Failure::None;
     std::string fileName;
+    FileProblem problem = FileProblem::None;
+    std::string reason;
 };
 
 // The fixed text of a failure, UTF-8; empty for None. For the failures the
 // applier has always reported this is the whole text.
 [[nodiscard]] const char *FailureText(Failure failure);
 
-// What the result window shows: the fixed text, and for the failures that
-// leave the folder as it was, a second line saying so. A content mismatch
-// names its file.
+// The line naming the file and what happened to it, with the library's
+// reason after a colon; empty when the report has no file problem. Japanese
+// for the windows, English for the command line's second half.
+[[nodiscard]] std::string ProblemLine(const FailureReport &report);
+[[nodiscard]] std::string ProblemLineEnglish(const FailureReport &report);
+
+// What the result window shows: the fixed text, then the file's problem
+// where there is one, and for the failures that leave the folder as it was
+// a last line saying so. A content mismatch names its file.
 [[nodiscard]] std::string WindowText(const FailureReport &report);
 
 }  // namespace zelfin

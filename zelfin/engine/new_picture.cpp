@@ -46,19 +46,39 @@ std::string WriteCopy(TargetFolder &folder, const char *stem, const OldFile &old
 enum class CallResult { Patched, NotApplicable, WriteFailed, Cancelled };
 
 // The library call that puts all the blocks into the file at once (reading
-// and writing it once); its result 1, 0 or -1 as the library's patch calls
-// give it.
+// and writing it once); 0 or -1 as the library's patch calls give it.
 using PatchCall = std::function<int32_t(const NvPatch *patches, int32_t count)>;
 
+// What a patch call's failure means for the file: the library's kind and
+// reason. Unsupported leaves the file to the next route.
+CallResult FromLibrary(const Gra &gra, FailureReport &report) {
+    int32_t kind = NVIEWLIB_ERROR_NONE;
+    std::string reason = gra.LastError(&kind);
+    switch (kind) {
+    case NVIEWLIB_ERROR_UNSUPPORTED:
+        report.reason = std::move(reason);
+        return CallResult::NotApplicable;
+    case NVIEWLIB_ERROR_UNREADABLE: report.problem = FileProblem::Unreadable; break;
+    default: report.problem = FileProblem::NotWritten; break;
+    }
+    report.reason = std::move(reason);
+    return CallResult::WriteFailed;
+}
+
 // Every block of the file decoded from memory, then put in by call.
-// NotApplicable when the file is not a JPEG, a block does not decode or the
-// call says so; the file is then unchanged.
+// NotApplicable when the file is not a JPEG or the call says so; the file is
+// then unchanged. A failure says in report what happened to the file.
 CallResult PatchInOneCall(const NewPictureInput &input, const std::string &newPath,
-                          const std::function<bool()> &cancelled, const PatchCall &call) {
+                          const std::function<bool()> &cancelled, const PatchCall &call, FailureReport &report) {
     const Gra &gra = input.gra;
     int32_t width = 0, height = 0;
-    if (gra.NViewLibJpegSize == nullptr || gra.NViewLibJpegSize(newPath.c_str(), &width, &height) != 1)
+    if (gra.NViewLibJpegSize == nullptr) return CallResult::NotApplicable;
+    if (gra.NViewLibJpegSize(newPath.c_str(), &width, &height) != 0) {
+        // Not a JPEG, or not one with a header: the whole-picture route
+        // reads any format and says why it cannot.
+        report.reason = gra.LastError();
         return CallResult::NotApplicable;
+    }
     // Every entry of the file was recorded on the picture of this width.
     const uint8_t key = package::ScrambleKey(width);
     std::vector<platform::BitmapPtr> blocks;
@@ -69,16 +89,17 @@ CallResult PatchInOneCall(const NewPictureInput &input, const std::string &newPa
         if (!blob) return CallResult::WriteFailed;
         package::ScrambleBlob(blob->data(), blob->size(), key);
         platform::BitmapPtr block(gra.LoadFromMemory(blob->data(), blob->size()));
-        if (!block) return CallResult::NotApplicable;
+        if (!block) {
+            report.problem = FileProblem::BlobUnreadable;
+            report.reason = gra.LastError();
+            return CallResult::NotApplicable;
+        }
         patches.push_back({entry.x, entry.y, block.get()});
         blocks.push_back(std::move(block));
     }
     if (cancelled()) return CallResult::Cancelled;
-    switch (call(patches.data(), static_cast<int32_t>(patches.size()))) {
-    case 1: return CallResult::Patched;
-    case 0: return CallResult::NotApplicable;
-    default: return CallResult::WriteFailed;
-    }
+    if (call(patches.data(), static_cast<int32_t>(patches.size())) == 0) return CallResult::Patched;
+    return FromLibrary(gra, report);
 }
 
 // A scratch name in the folder holding the old file's bytes: a second name
@@ -99,17 +120,22 @@ std::string OldBytesUnder(TargetFolder &folder, const char *stem, const std::str
 
 }  // namespace
 
-Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Replacement &replacement,
-                        const std::function<bool()> &cancelled) {
+FailureReport WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Replacement &replacement,
+                              const std::function<bool()> &cancelled) {
     replacement.target = input.job.name;
     replacement.backup = input.job.backupName;
+    FailureReport report{Failure::WriteFailed, input.job.name, FileProblem::None, {}};
+    const auto failed = [&report] { return report; };
+    const auto stopped = [&report] {
+        return FailureReport{Failure::Cancelled, report.fileName, FileProblem::None, {}};
+    };
     const std::string targetPath = folder.Path() + input.job.name;
     std::optional<OldFile> old;
     replacement.newPicture = OldBytesUnder(folder, "zelfin-new", targetPath, old);
-    if (replacement.newPicture.empty()) return Failure::WriteFailed;
+    if (replacement.newPicture.empty()) return failed();
     if (!replacement.backup.empty()) {
         replacement.backupCopy = OldBytesUnder(folder, "zelfin-backup", targetPath, old);
-        if (replacement.backupCopy.empty()) return Failure::WriteFailed;
+        if (replacement.backupCopy.empty()) return failed();
     }
     old.reset();
 
@@ -118,32 +144,46 @@ Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Repl
     const int32_t flags = input.flush != nullptr ? NVIEWLIB_UNFLUSHED : 0;
     auto patched = [&] {
         if (input.flush != nullptr) input.flush->Add(newPath);
-        return Failure::None;
+        return FailureReport{};
     };
     if (input.lossless) {
         CallResult result = CallResult::NotApplicable;
-        if (gra.NViewLibPatchLossless != nullptr)
-            result = PatchInOneCall(input, newPath, cancelled, [&](const NvPatch *patches, int32_t count) {
-                return gra.NViewLibPatchLossless(newPath.c_str(), patches, count, flags);
-            });
+        if (gra.NViewLibPatchLossless != nullptr) {
+            result = PatchInOneCall(
+                input, newPath, cancelled,
+                [&](const NvPatch *patches, int32_t count) {
+                    return gra.NViewLibPatchLossless(newPath.c_str(), patches, count, flags);
+                },
+                report);
+        } else {
+            report.reason = "the image library has no lossless patch";
+        }
         switch (result) {
         case CallResult::Patched: return patched();
-        case CallResult::Cancelled: return Failure::Cancelled;
-        case CallResult::WriteFailed: return Failure::WriteFailed;
+        case CallResult::Cancelled: return stopped();
+        case CallResult::WriteFailed: return failed();
         case CallResult::NotApplicable:
-            if (input.fellBack) input.fellBack();
+            if (input.fellBack)
+                input.fellBack(report.problem == FileProblem::BlobUnreadable
+                                   ? "a rectangle in zelfin.dat cannot be read: " + report.reason
+                                   : report.reason);
             break;
         }
     }
+    report.problem = FileProblem::None;
+    report.reason.clear();
     // Streamed through the library a few rows at a time: the whole picture
     // is never held, and each row is encoded while still in cache.
     if (gra.NViewLibPatchReencode != nullptr) {
-        switch (PatchInOneCall(input, newPath, cancelled, [&](const NvPatch *patches, int32_t count) {
-            return gra.NViewLibPatchReencode(newPath.c_str(), patches, count, input.quality, flags);
-        })) {
+        switch (PatchInOneCall(
+            input, newPath, cancelled,
+            [&](const NvPatch *patches, int32_t count) {
+                return gra.NViewLibPatchReencode(newPath.c_str(), patches, count, input.quality, flags);
+            },
+            report)) {
         case CallResult::Patched: return patched();
-        case CallResult::Cancelled: return Failure::Cancelled;
-        case CallResult::WriteFailed: return Failure::WriteFailed;
+        case CallResult::Cancelled: return stopped();
+        case CallResult::WriteFailed: return failed();
         case CallResult::NotApplicable: break;
         }
     }
@@ -151,24 +191,38 @@ Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Repl
     // libraries without the streamed call: the library's own copy, pasted
     // on in place and saved as it stands, so the full picture is neither
     // copied nor written out and read back.
+    report.problem = FileProblem::None;
+    report.reason.clear();
     NvBitmap *composite = input.gra.LoadRetained(newPath, 1);
-    if (composite == nullptr) return Failure::WriteFailed;
+    if (composite == nullptr) {
+        report.problem = FileProblem::Unreadable;
+        report.reason = gra.LastError();
+        return failed();
+    }
     // Every entry of the file was recorded on the picture of this width.
     const uint8_t key = package::ScrambleKey(composite->width);
 
     for (const PlannedEntry &entry : input.job.entries) {
-        if (cancelled()) return Failure::Cancelled;
+        if (cancelled()) return stopped();
         std::optional<std::vector<uint8_t>> blob = input.dataFile.ReadAt(entry.blobOffset, entry.blobLength);
-        if (!blob) return Failure::WriteFailed;
+        if (!blob) return failed();
         package::ScrambleBlob(blob->data(), blob->size(), key);
         const platform::BitmapPtr block(input.gra.LoadFromMemory(blob->data(), blob->size()));
         blob.reset();
-        if (!block) return Failure::WriteFailed;
+        if (!block) {
+            report.problem = FileProblem::BlobUnreadable;
+            report.reason = gra.LastError();
+            return failed();
+        }
         platform::BitBlt(*composite, entry.x, entry.y, block->width, block->height, *block, 0, 0);
     }
-    if (cancelled()) return Failure::Cancelled;
-    if (!input.gra.SaveAsJpeg(input.quality, newPath)) return Failure::WriteFailed;
-    return Failure::None;
+    if (cancelled()) return stopped();
+    if (!input.gra.SaveAsJpeg(input.quality, newPath)) {
+        report.problem = FileProblem::NotWritten;
+        report.reason = gra.LastError();
+        return failed();
+    }
+    return FailureReport{};
 }
 
 }  // namespace zelfin

@@ -20,8 +20,8 @@ struct NewPictureInput {
     // Try the lossless patch first (see below).
     bool lossless = false;
     // Called when a lossless patch was asked for but the file is re-encoded
-    // whole instead.
-    std::function<void()> fellBack;
+    // whole instead, with the image library's reason (English, may be empty).
+    std::function<void(const std::string &reason)> fellBack;
     // Where the library's patch calls leave their new file for flushing,
     // instead of waiting for the disk themselves; null: they wait.
     BackgroundFlush *flush = nullptr;
@@ -46,10 +46,11 @@ struct NewPictureInput {
 // does not decode) the picture is made the default way and fellBack called.
 // With input.flush, the new picture written by a patch call is handed to it
 // to be flushed (the whole-picture route flushes its own save).
-// WriteFailed on any failure (a library without the extensions included);
-// Cancelled when cancelled() says so between entries. Uses the library's
-// state of the calling thread.
-[[nodiscard]] Failure WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Replacement &replacement,
-                                      const std::function<bool()> &cancelled);
+// WriteFailed on any failure (a library without the extensions included),
+// naming the file and, where the image library gave one, its problem and the
+// library's reason; Cancelled when cancelled() says so between entries. Uses
+// the library's state of the calling thread.
+[[nodiscard]] FailureReport WriteNewPicture(const NewPictureInput &input, TargetFolder &folder,
+                                            Replacement &replacement, const std::function<bool()> &cancelled);
 
 }  // namespace zelfin
