@@ -231,6 +231,20 @@ private slots:
         QVERIFY(ExpectEntryRecorded(s, 294, 33));
     }
 
+    // Return on the focused OK records the entry as a click does.
+    void returnOnTheFocusedOkRecords() {
+        AuthoringScene s;
+        QVERIFY(s.StartMarking("old.jpg", forge_test::PhotoImage(64, 48, 11)));
+        s.Mark({10, 20}, {30, 40});
+        QApplication::setActiveWindow(s.form1.get());
+        QVERIFY(QTest::qWaitForWindowActive(s.form1.get()));
+        s.form1->okButton->setFocus();
+        QTRY_VERIFY(s.form1->okButton->hasFocus());
+        QTest::keyClick(s.form1->okButton, Qt::Key_Return);
+        QCOMPARE(s.vars.EntryNumber, 2);
+        QVERIFY(ExpectEntryRecorded(s, 20, 20));
+    }
+
     // The blob is the image library's JPEG of the rectangle at the
     // difference quality: byte for byte what the library makes of that BMP.
     void jpegEntry() {

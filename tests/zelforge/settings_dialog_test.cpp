@@ -353,6 +353,30 @@ private slots:
         QVERIFY(!s.vars.TerminateRequested);
     }
 
+    // Return on a focused button clicks it, as Space does.
+    void returnClicksTheFocusedButton_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("OK") << QStringLiteral("Button2");
+        QTest::newRow("cancel") << QStringLiteral("Button3");
+        QTest::newRow("browse") << QStringLiteral("Button1");
+    }
+
+    void returnClicksTheFocusedButton() {
+        QFETCH(QString, button);
+        Scene s;
+        s.form2.distributionFileEdit->setText(QString::fromStdString(s.Exe()));
+        QApplication::setActiveWindow(&s.form2);
+        QVERIFY(QTest::qWaitForWindowActive(&s.form2));
+        auto *pressed = s.form2.findChild<QPushButton *>(button);
+        QVERIFY(pressed != nullptr);
+        pressed->setFocus();
+        QTRY_VERIFY(pressed->hasFocus());
+        QTest::keyClick(pressed, Qt::Key_Return);
+        if (button == QStringLiteral("Button2")) QVERIFY(s.vars.SettingsAccepted);
+        if (button == QStringLiteral("Button3")) QVERIFY(s.vars.TerminateRequested);
+        if (button == QStringLiteral("Button1")) QCOMPARE(s.dialogs.saveRequests.size(), 1u);
+    }
+
     void enterPressesNoButton() {
         Scene s;
         s.form2.distributionFileEdit->setText(QString::fromStdString(s.Exe()));

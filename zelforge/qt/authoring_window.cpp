@@ -22,6 +22,7 @@
 #include "platform/ui/drive_combo_box.h"
 #include "platform/ui/file_list_box.h"
 #include "platform/ui/image_control.h"
+#include "platform/ui/return_clicks.h"
 #include "platform/ui/simple_status_bar.h"
 #include "platform/ui/window_placement.h"
 #include "zelforge/core/begin_marking.h"
@@ -76,6 +77,7 @@ TForm1::TForm1(AuthoringVars &vars, platform::Dialogs &dialogs, Gra &gra, const 
                QWidget *parent)
     : QMainWindow(parent), vars_(vars), dialogs_(dialogs), gra_(gra), toolFolder_(libraryFolder) {
     BuildDesign();
+    platform::ReturnClicksFocusedButtons(*this);
     libraryBound_ = gra_.LoadFrom(libraryFolder);
     if (!libraryBound_) {
         dialogs_.MessageBox(this, QString::fromUtf8(texts::kLibraryMissing),

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/ui/return_clicks.h"
 #include "platform/ui/up_down.h"
 #include "platform/ui/window_placement.h"
 #include "zelforge/core/settings_check.h"
@@ -59,6 +60,7 @@ std::string Utf8(const QLineEdit *edit) { return edit->text().toStdString(); }
 TForm2::TForm2(AuthoringVars &vars, platform::Dialogs &dialogs, AuthoringLog &log, QWidget *parent)
     : QDialog(parent), vars_(vars), dialogs_(dialogs), log_(log) {
     BuildDesign();
+    platform::ReturnClicksFocusedButtons(*this);
 }
 
 void TForm2::BuildDesign() {
