@@ -25,6 +25,9 @@ bool FileListBox::SetDirectory(const QString &folder) {
             const QStringList names = QDir(directory_).entryList(
                 QStringList{mask_}, QDir::Files, QDir::Name | QDir::IgnoreCase);
             addItems(names);
+            // The list is 105 pixels wide: a long name shows whole when the
+            // pointer rests on it.
+            for (int row = 0; row < count(); ++row) item(row)->setToolTip(item(row)->text());
         }
         setCurrentRow(-1);
     }

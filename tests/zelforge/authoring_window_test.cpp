@@ -206,6 +206,23 @@ private slots:
         QVERIFY(SamePixels(w.form->shownImage->Holder().Picture(), expected.get()));
     }
 
+    // The list is 105 pixels wide: each name shows whole as the item's tool tip.
+    void namesShowWholeAsToolTips() {
+        testsupport::TempDir folder;
+        const std::string longName = "２０２６年春の社内報_表紙写真_差し替え版_最終.jpg";
+        WriteJpeg(folder.File(longName), 16, 16, 5);
+        WriteJpeg(folder.File("a.jpg"), 16, 16, 6);
+        forge_test::InFolder in(folder.path());
+        testsupport::ScriptedDialogs dialogs;
+        Gra gra;
+        AuthoringVars vars;
+        TForm1 form(vars, dialogs, gra, forge_test::LibraryFolder());
+        QCOMPARE(form.fileList->count(), 2);
+        QStringList tips;
+        for (int row = 0; row < form.fileList->count(); ++row) tips << form.fileList->item(row)->toolTip();
+        QCOMPARE(tips, (QStringList{QStringLiteral("a.jpg"), QString::fromStdString(longName)}));
+    }
+
     void keyboardMovesTheSelection() {
         Window w;
         w.form->fileList->setFocus();
@@ -233,7 +250,11 @@ private slots:
         QVERIFY(w.Select("old.jpg"));
         for (QSize wrong : {QSize(65, 48), QSize(64, 49)}) {
             w.Paste(forge_test::PhotoImage(wrong.width(), wrong.height(), 6));
-            QCOMPARE(w.dialogs.messages.back().text, QStringLiteral("元画像と幅・高さが違います。"));
+            // The designed line, then both sizes.
+            QCOMPARE(w.dialogs.messages.back().text,
+                     QStringLiteral("元画像と幅・高さが違います。\n元画像 64×48、更新画像 %1×%2")
+                         .arg(wrong.width())
+                         .arg(wrong.height()));
             QCOMPARE(w.dialogs.messages.back().caption, kErrorCaption);
             QCOMPARE(w.dialogs.messages.back().flags, 16);
             QVERIFY(ExpectPhase(w, IntakePhase::OldSelected));
@@ -278,7 +299,7 @@ private slots:
         QTest::newRow("not a picture") << QStringList{"junk.jpg", "right.jpg"} << false
                                        << QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞが画像ではありません");
         QTest::newRow("another size") << QStringList{"wider.jpg"} << false
-                                      << QStringLiteral("元画像と幅・高さが違います。");
+                                      << QStringLiteral("元画像と幅・高さが違います。\n元画像 64×48、更新画像 65×48");
     }
 
     void pasteOfACopiedFile() {

@@ -143,6 +143,10 @@ TEST(BeginMarking, SizeMustFitTheSignedLine) {
 
 TEST(MarkingRefusalText, NamesTheFileExceptForTheSizeMessage) {
     EXPECT_EQ(MarkingRefusalText(MarkingStart::SizeDiffers, "a.jpg"), "元画像と幅・高さが違います。");
+    platform::PictureHolder old, update;
+    old.SetPicture(platform::BitmapPtr(platform::AllocBitmap(640, 480)));
+    update.SetPicture(platform::BitmapPtr(platform::AllocBitmap(640, 481)));
+    EXPECT_EQ(SizeDiffersText(old, update), "元画像と幅・高さが違います。\n元画像 640×480、更新画像 640×481");
     for (auto v : {MarkingStart::NameNotRecordable, MarkingStart::OldFileUnreadable, MarkingStart::OldFileTooLarge})
         EXPECT_EQ(MarkingRefusalText(v, "a.jpg").rfind("a.jpg", 0), 0u);
 }

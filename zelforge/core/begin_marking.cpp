@@ -57,6 +57,14 @@ MarkingStart BeginMarking(platform::PictureHolder &image1, const platform::Pictu
     return MarkingStart::Started;
 }
 
+std::string SizeDiffersText(const platform::PictureHolder &oldPicture, const platform::PictureHolder &update) {
+    const auto size = [](const platform::PictureHolder &p) {
+        return std::to_string(p.Width()) + "×" + std::to_string(p.Height());
+    };
+    return std::string(texts::kSizeDiffers) + "\n" + texts::kOldSizePrefix + size(oldPicture) +
+           texts::kUpdateSizePrefix + size(update);
+}
+
 std::string MarkingRefusalText(MarkingStart verdict, const std::string &displayName) {
     switch (verdict) {
     case MarkingStart::SizeDiffers: return texts::kSizeDiffers;

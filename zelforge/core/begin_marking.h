@@ -32,4 +32,10 @@ enum class MarkingStart {
 // the author sees it. Every refusal uses the caption "ｴﾗｰ" and flags 16.
 [[nodiscard]] std::string MarkingRefusalText(MarkingStart verdict, const std::string &displayName);
 
+// The refusal of an update image of another size, the designed line and a
+// second one with both sizes, so the author sees which picture is off:
+// "元画像 640×480、更新画像 641×480".
+[[nodiscard]] std::string SizeDiffersText(const platform::PictureHolder &oldPicture,
+                                          const platform::PictureHolder &update);
+
 }  // namespace zelforge

@@ -66,6 +66,9 @@ inline constexpr const char *kNextFileText =
 // Intake.
 inline constexpr const char *kClipboardNotImage = "ｸﾘｯﾌﾟﾎﾞｰﾄﾞが画像ではありません";
 inline constexpr const char *kSizeDiffers = "元画像と幅・高さが違います。";
+// The second line under kSizeDiffers: both sizes, the old picture's first.
+inline constexpr const char *kOldSizePrefix = "元画像 ";
+inline constexpr const char *kUpdateSizePrefix = "、更新画像 ";
 // Each follows the old file's name.
 inline constexpr const char *kOldFileUnreadableSuffix = " を開けません。ﾌｧｲﾙﾘｽﾄから選び直してください。";
 inline constexpr const char *kNameNotRecordableSuffix =

@@ -268,7 +268,9 @@ void TForm1::BeginMarking() {
         zelforge::BeginMarking(shownImage->Holder(), updateImage->Holder(), FsPath(selected), vars_);
     if (verdict != MarkingStart::Started) {
         const QString name = selected.mid(selected.lastIndexOf(QLatin1Char('/')) + 1);
-        ShowError(QString::fromStdString(MarkingRefusalText(verdict, name.toStdString())));
+        ShowError(QString::fromStdString(verdict == MarkingStart::SizeDiffers
+                                             ? SizeDiffersText(shownImage->Holder(), updateImage->Holder())
+                                             : MarkingRefusalText(verdict, name.toStdString())));
         return;
     }
     shownImage->PictureChanged();
