@@ -11,6 +11,8 @@
 #include "tests/support/file_util.h"
 #include "tests/support/temp_dir.h"
 #include "zelforge/core/begin_marking.h"
+#include "zelforge/core/corner_marking.h"
+#include "zelforge/core/texts.h"
 
 using namespace zelforge;
 
@@ -152,3 +154,28 @@ TEST(MarkingRefusalText, NamesTheFileExceptForTheSizeMessage) {
 }
 
 }  // namespace
+
+// The instruction line while marking: the corners set so far, the size of a
+// proper rectangle, then the designed text.
+TEST(MarkingStatus, NamesTheCornersAndTheSize) {
+    const std::string marking = zelforge::texts::kMarkingText;
+    const struct {
+        int32_t x1, y1, x2, y2;
+        std::string shown;
+    } rows[] = {
+        {-1, 5, -1, 5, marking},
+        {10, 20, -1, 0, "[左上(10,20)] " + marking},
+        {-1, 0, 30, 40, "[右下(30,40)] " + marking},
+        {10, 20, 30, 40, "[左上(10,20) 右下(30,40) 20×20] " + marking},
+        {10, 20, 10, 40, "[左上(10,20) 右下(10,40)] " + marking},
+        {30, 40, 10, 20, "[左上(30,40) 右下(10,20)] " + marking},
+    };
+    for (const auto &row : rows) {
+        zelforge::AuthoringVars vars;
+        vars.X1 = row.x1;
+        vars.Y1 = row.y1;
+        vars.X2 = row.x2;
+        vars.Y2 = row.y2;
+        EXPECT_EQ(zelforge::MarkingStatusText(vars), row.shown) << row.x1 << "," << row.y1 << " " << row.x2;
+    }
+}

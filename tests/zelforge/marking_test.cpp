@@ -10,6 +10,7 @@
 
 #include "platform/ui/file_list_box.h"
 #include "platform/ui/image_control.h"
+#include "platform/ui/simple_status_bar.h"
 #include "tests/support_ui/helper_checks.h"
 #include "tests/zelforge/authoring_scene.h"
 
@@ -188,6 +189,9 @@ private slots:
         // Right after OK.
         QVERIFY(s.StartMarking("old.jpg", forge_test::PhotoImage(kWidth, kHeight, 8)));
         s.Mark({10, 20}, {30, 40});
+        // The instruction line tells the corners and the size.
+        QVERIFY(s.form1->instructionLine->SimpleText().startsWith(
+            QStringLiteral("[左上(10,20) 右下(30,40) 20×20] ")));
         s.Ok();
         QCOMPARE(s.vars.AuthoringState, AuthoringMode::Selecting);
         pressAll();

@@ -2,6 +2,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/pen.h"
+#include "zelforge/core/texts.h"
 
 namespace zelforge {
 
@@ -17,6 +18,18 @@ void DrawMarker(NvBitmap &canvas, int32_t x, int32_t y, int32_t dir, uint32_t pi
 }
 
 }  // namespace
+
+std::string MarkingStatusText(const AuthoringVars &vars) {
+    const auto point = [](int32_t x, int32_t y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; };
+    std::string corners;
+    if (vars.X1 != kUnset) corners += texts::kTopLeftLabel + point(vars.X1, vars.Y1);
+    if (vars.X2 != kUnset)
+        corners += (corners.empty() ? "" : " ") + std::string(texts::kBottomRightLabel) + point(vars.X2, vars.Y2);
+    if (corners.empty()) return texts::kMarkingText;
+    if (CornersMakeRectangle(vars))
+        corners += " " + std::to_string(vars.X2 - vars.X1) + "×" + std::to_string(vars.Y2 - vars.Y1);
+    return "[" + corners + "] " + texts::kMarkingText;
+}
 
 bool CornersMakeRectangle(const AuthoringVars &vars) {
     return vars.X1 != kUnset && vars.X2 != kUnset && vars.X1 < vars.X2 && vars.Y1 < vars.Y2;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/picture_holder.h"
 #include "zelforge/core/authoring_vars.h"
@@ -27,5 +28,11 @@ inline constexpr uint32_t kMarkerColorRef = 0x0000FF;
 [[nodiscard]] std::optional<bool> MarkingPress(AuthoringVars &vars, platform::PictureHolder &image1,
                                                const platform::PictureHolder &image2, PressedButton button,
                                                int32_t x, int32_t y);
+
+// The instruction line while marking: the corners set so far and, for a
+// proper rectangle, its size, ahead of the designed marking text (a long
+// line is cut at its end): "[左上(10,20) 右下(30,40) 20×20] 画像を左ｸﾘｯｸで…".
+// With no corner set, the designed text alone.
+[[nodiscard]] std::string MarkingStatusText(const AuthoringVars &vars);
 
 }  // namespace zelforge

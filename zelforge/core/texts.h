@@ -60,6 +60,9 @@ inline constexpr const char *kSelectionText =
     "更新画像をﾍﾟｰｽﾄするか、更新画像ﾌｧｲﾙをｴｸｽﾌﾟﾛｰﾗからﾄﾞﾗｯｸﾞしてください(新しいJPEG,BMP等の画像ﾌｧｲﾙです)";
 inline constexpr const char *kMarkingText =
     "画像を左ｸﾘｯｸで更新箇所の矩形の左上を右ｸﾘｯｸで右下を指定してOKを押してください";
+// Ahead of kMarkingText once a corner is set: the corners and the size.
+inline constexpr const char *kTopLeftLabel = "左上";
+inline constexpr const char *kBottomRightLabel = "右下";
 inline constexpr const char *kNextFileText =
     "左上のﾌｧｲﾙﾘｽﾄから次の更新元のJPEGﾌｧｲﾙを選びます。もうない場合はﾒﾆｭｰから「作成して終了」を選びます";
 

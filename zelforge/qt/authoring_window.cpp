@@ -283,6 +283,7 @@ void TForm1::Image1MouseDown(Qt::MouseButton button, int x, int y) {
         MarkingPress(vars_, shownImage->Holder(), updateImage->Holder(), ToPressed(button), x, y);
     if (!ok) return;
     okButton->setEnabled(*ok);
+    instructionLine->SetSimpleText(Utf8(MarkingStatusText(vars_)));
     shownImage->repaint();
 }
 
@@ -299,6 +300,7 @@ void TForm1::Button1Click() {
             if (next) {
                 ApplyPhase(IntakePhase::Marking);
                 okButton->setEnabled(*next);
+                instructionLine->SetSimpleText(Utf8(MarkingStatusText(vars_)));
                 shownImage->repaint();
             } else {
                 ApplyPhase(IntakePhase::EntryRecorded);
@@ -338,6 +340,7 @@ void TForm1::DetectClick() {
                 AddLogLine(DetectedRectangleLogLine(static_cast<int>(i) + 1, found[i]));
         }
         okButton->setEnabled(okEnabled);
+        instructionLine->SetSimpleText(Utf8(MarkingStatusText(vars_)));
         shownImage->repaint();
     });
 }
