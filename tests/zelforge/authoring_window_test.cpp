@@ -12,7 +12,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QtTest>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -544,6 +546,52 @@ private slots:
         QTRY_VERIFY(!w.form->imageArea->horizontalScrollBar()->isVisible());
     }
 
+    // A picture larger than the area shown whole: scaled down to fit, never
+    // up; presses land on the picture's own pixels; Ctrl+wheel turns the
+    // view on and off; 100 % stays the default.
+    void wholePictureView() {
+        Window w;
+        QVERIFY(w.Select("big.jpg"));  // 1000 x 700
+        QCOMPARE(w.form->shownImage->size(), QSize(1000, 700));
+        const QSize area = w.form->imageArea->viewport()->size();
+        QVERIFY(area.width() < 1000 || area.height() < 700);
+
+        w.form->fitAction->trigger();
+        const double scale = w.form->shownImage->Scale();
+        QVERIFY(scale < 1.0);
+        QVERIFY(w.form->shownImage->width() <= area.width());
+        QVERIFY(w.form->shownImage->height() <= area.height());
+        QCOMPARE(w.form->shownImage->Holder().Width(), 1000);  // the picture itself is unchanged
+
+        // Marking on the fitted picture: the corners are picture pixels.
+        w.Paste(forge_test::PhotoImage(1000, 700, 7));
+        QVERIFY(ExpectPhase(w, IntakePhase::Marking));
+        const QPoint topLeft(20, 10), bottomRight(w.form->shownImage->width() - 1, w.form->shownImage->height() - 1);
+        QTest::mouseClick(w.form->shownImage, Qt::LeftButton, Qt::NoModifier, topLeft);
+        QTest::mouseClick(w.form->shownImage, Qt::RightButton, Qt::NoModifier, bottomRight);
+        QCOMPARE(w.vars.X1, static_cast<int>(std::floor(20 / scale)));
+        QCOMPARE(w.vars.Y1, static_cast<int>(std::floor(10 / scale)));
+        QVERIFY(w.vars.X2 <= 999 && w.vars.X2 >= 999 - static_cast<int>(std::ceil(1 / scale)));
+        QVERIFY(w.vars.Y2 <= 699 && w.vars.Y2 >= 699 - static_cast<int>(std::ceil(1 / scale)));
+        QVERIFY(w.form->okButton->isEnabled());
+
+        // A picture smaller than the area is never enlarged.
+        QVERIFY(w.Select("old.jpg"));
+        QCOMPARE(w.form->shownImage->Scale(), 1.0);
+        QCOMPARE(w.form->shownImage->size(), QSize(64, 48));
+
+        // Ctrl+wheel up: unscaled; down: whole.
+        QVERIFY(w.Select("big.jpg"));
+        const QPoint middle = w.form->imageArea->viewport()->rect().center();
+        for (const auto &[delta, fitted] : {std::pair{120, false}, std::pair{-120, true}}) {
+            QWheelEvent wheel(middle, w.form->imageArea->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w.form->imageArea->viewport(), &wheel);
+            QCOMPARE(w.form->fitAction->isChecked(), fitted);
+            QCOMPARE(w.form->shownImage->Scale() < 1.0, fitted);
+        }
+    }
+
     void formResizeAtTwoWidths() {
         Window w;
         TForm1 &f = *w.form;
@@ -619,9 +667,13 @@ private slots:
         Window w;
         const TForm1 &f = *w.form;
         QCOMPARE(f.toolMenu->title(), QStringLiteral("ﾒﾆｭｰ(&M)"));
-        // The designed four, with change detection after the paste.
-        QCOMPARE(f.toolMenu->actions(), (QList<QAction *>{f.pasteAction, f.detectAction, f.menuSeparator,
-                                                          f.finishAction, f.cancelAction}));
+        // The designed four, with change detection and the whole-picture view
+        // after the paste.
+        QCOMPARE(f.toolMenu->actions(), (QList<QAction *>{f.pasteAction, f.detectAction, f.fitAction,
+                                                          f.menuSeparator, f.finishAction, f.cancelAction}));
+        QCOMPARE(f.fitAction->text(), QStringLiteral("全体を表示(&Z)"));
+        QVERIFY(f.fitAction->isCheckable());
+        QVERIFY(!f.fitAction->isChecked());
         QCOMPARE(f.detectAction->text(), QStringLiteral("差分を検出(&D)"));
         QVERIFY(!f.detectAction->isEnabled());
         QCOMPARE(f.pasteAction->text(), QStringLiteral("ﾍﾟｰｽﾄ(&P)"));

@@ -53,6 +53,8 @@ inline constexpr const char *kMenuCaption = "ﾒﾆｭｰ(&M)";
 inline constexpr const char *kPasteCaption = "ﾍﾟｰｽﾄ(&P)";
 inline constexpr const char *kFinishCaption = "作成して終了";
 inline constexpr const char *kCancelFinishCaption = "ｷｬﾝｾﾙ終了";
+// Shows a large picture whole, scaled down; Ctrl+wheel turns it on and off.
+inline constexpr const char *kFitCaption = "全体を表示(&Z)";
 
 // Authoring window instruction line.
 inline constexpr const char *kStartText = "左上のﾌｧｲﾙﾘｽﾄから更新元のJPEGﾌｧｲﾙ(古いJPEG画像)を選びます";

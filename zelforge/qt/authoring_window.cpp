@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include "imagelib/gra.h"
 #include "platform/errors.h"
@@ -147,6 +148,10 @@ void TForm1::BuildDesign() {
     detectAction = new QAction(QString::fromUtf8(texts::kDetectCaption), this);
     detectAction->setEnabled(false);
     toolMenu->insertAction(menuSeparator, detectAction);
+    fitAction = new QAction(QString::fromUtf8(texts::kFitCaption), this);
+    fitAction->setCheckable(true);
+    toolMenu->insertAction(menuSeparator, fitAction);
+    imageArea->viewport()->installEventFilter(this);
     // Short cuts work while the menu is closed and whichever control has focus.
     addActions({pasteAction, finishAction, cancelAction});
 
@@ -174,6 +179,7 @@ void TForm1::BuildDesign() {
              {toolMenu, "File1"},
              {pasteAction, "Paste1"},
              {detectAction, "Detect1"},
+             {fitAction, "Fit1"},
              {menuSeparator, "N2"},
              {finishAction, "Finish1"},
              {cancelAction, "N3"},
@@ -191,6 +197,7 @@ void TForm1::BuildDesign() {
     connect(okButton, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(detectButton, &QPushButton::clicked, this, &TForm1::DetectClick);
     connect(detectAction, &QAction::triggered, this, &TForm1::DetectClick);
+    connect(fitAction, &QAction::toggled, this, &TForm1::FitClick);
 
     // The lists start at the process's current folder; the first read of the
     // file list puts the window in its first phase.
@@ -423,10 +430,24 @@ void TForm1::FormResize() {
     detectButton->move(okButton->x() + okButton->width() + kDetectButtonGap, okButton->y());
 }
 
+void TForm1::FitClick(bool fit) { shownImage->FitTo(fit ? imageArea->viewport() : nullptr); }
+
 bool TForm1::eventFilter(QObject *watched, QEvent *event) {
     if (watched == centralWidget() && event->type() == QEvent::Resize) {
         AlignParts();
         FormResize();
+    }
+    // Events of the client arrive while the window is still being built.
+    if (imageArea != nullptr && fitAction != nullptr && watched == imageArea->viewport()) {
+        if (event->type() == QEvent::Resize && shownImage->Fitting()) shownImage->PictureChanged();
+        // Ctrl+wheel: down shows the whole picture, up the unscaled one.
+        if (event->type() == QEvent::Wheel) {
+            const auto *wheel = static_cast<QWheelEvent *>(event);
+            if (wheel->modifiers() & Qt::ControlModifier) {
+                if (wheel->angleDelta().y() != 0) fitAction->setChecked(wheel->angleDelta().y() < 0);
+                return true;
+            }
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

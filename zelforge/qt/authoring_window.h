@@ -54,6 +54,7 @@ public:
     void Image1MouseDown(Qt::MouseButton button, int x, int y);
     void Button1Click();  // OK: records the marked rectangle
     void DetectClick();   // "差分を検出(&D)": marks the detected rectangles
+    void FitClick(bool fit);  // "全体を表示(&Z)": the shown picture fitted to the area, or unscaled
     void Finish1Click();  // "作成して終了"
     void N3Click();       // "ｷｬﾝｾﾙ終了"
     // Runs for every close request; true when the window may close.
@@ -85,6 +86,7 @@ public:
     QAction *finishAction = nullptr;                       // Finish1
     QAction *cancelAction = nullptr;                       // N3
     QAction *detectAction = nullptr;                       // Detect1, "差分を検出(&D)"
+    QAction *fitAction = nullptr;                          // Fit1, "全体を表示(&Z)", checkable
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
