@@ -13,6 +13,7 @@
 #include "nviewlib/jpeg_layout.h"
 #include "nviewlib/last_error.h"
 #include "nviewlib/picture_limits.h"
+#include "nviewlib/thread_owned.h"
 
 namespace nviewlib {
 
@@ -220,9 +221,7 @@ bool Run(Decode *d) {
 }  // namespace
 
 bool DecodeJpegRows(InputFile &file, JpegMetadata *keep, RowSink &sink) {
-    static thread_local std::unique_ptr<Decode> kept;
-    if (!kept) kept.reset(new (std::nothrow) Decode());
-    Decode *d = kept.get();
+    Decode *d = ThreadOwned<Decode>();
     if (d == nullptr) return false;
     d->file = &file;
     d->keep = keep;

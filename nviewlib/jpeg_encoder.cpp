@@ -10,6 +10,7 @@
 #include "nviewlib/jpeg_errors.h"
 #include "nviewlib/jpeg_layout.h"
 #include "nviewlib/last_error.h"
+#include "nviewlib/thread_owned.h"
 
 namespace nviewlib {
 
@@ -66,11 +67,7 @@ struct Encode {
     }
 };
 
-Encode *ThreadEncode() {
-    static thread_local std::unique_ptr<Encode> kept;
-    if (!kept) kept.reset(new (std::nothrow) Encode());
-    return kept.get();
-}
+Encode *ThreadEncode() { return ThreadOwned<Encode>(); }
 
 bool StartEncode(Encode *e, int32_t width, int32_t height, int quality, const JpegMetadata *metadata) {
     if (setjmp(e->trap.jump)) return false;

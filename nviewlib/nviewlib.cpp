@@ -10,6 +10,7 @@
 #include "nviewlib/lossless_patch.h"
 #include "nviewlib/reencode_patch.h"
 #include "nviewlib/resave_like.h"
+#include "nviewlib/thread_owned.h"
 
 #include <vector>
 
@@ -20,8 +21,9 @@ namespace {
 // their own pictures never see each other's, and need no lock. A program
 // with one thread sees exactly the one state it always had.
 nviewlib::LibraryState &State() {
-    static thread_local nviewlib::LibraryState state;
-    return state;
+    nviewlib::LibraryState *state = nviewlib::ThreadOwned<nviewlib::LibraryState>();
+    if (state == nullptr) throw std::bad_alloc();
+    return *state;
 }
 
 // The reason given when the work failed without saying why (an exception:

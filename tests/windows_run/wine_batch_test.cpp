@@ -130,18 +130,26 @@ TEST(WineBatchPackage, AppliesUnderWineAsThisSystemsPackageAppliesHere) {
     const CommandRun linuxApply = RunCommand({both.linuxPackage + "patch", "--folder", linuxCopy},
                                       both.folders.root.path() + "/apply-linux.log");
     ASSERT_EQ(linuxApply.status, 0) << linuxApply.said;
-    const CommandRun windowsApply =
-        RunCommand({kWineRun, both.windowsPackage + "fix.exe", "--folder", WindowsPath(windowsCopy)},
-                   both.folders.root.path() + "/apply-windows.log");
-    ASSERT_EQ(windowsApply.status, 0) << windowsApply.said;
-    int changed = 0;
-    for (const std::string &name : names) {
-        SCOPED_TRACE(name);
-        const std::vector<uint8_t> here = testsupport::ReadFile(linuxCopy + name);
-        EXPECT_EQ(testsupport::ReadFile(windowsCopy + name), here);
-        if (here != testsupport::ReadFile(both.folders.oldFolder + "/" + name)) ++changed;
+    // The Windows applier runs its workers (one a core, up to four), whose
+    // threads end with every run: several runs in a row, each on fresh
+    // copies, must end well and give this system's bytes.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        for (const std::string &name : names)
+            ASSERT_TRUE(platform::CopyFileOverwrite(both.folders.oldFolder + "/" + name, windowsCopy + name));
+        const CommandRun windowsApply =
+            RunCommand({kWineRun, both.windowsPackage + "fix.exe", "--folder", WindowsPath(windowsCopy)},
+                       both.folders.root.path() + "/apply-windows.log");
+        ASSERT_EQ(windowsApply.status, 0) << windowsApply.said;
+        int changed = 0;
+        for (const std::string &name : names) {
+            SCOPED_TRACE(name);
+            const std::vector<uint8_t> here = testsupport::ReadFile(linuxCopy + name);
+            EXPECT_EQ(testsupport::ReadFile(windowsCopy + name), here);
+            if (here != testsupport::ReadFile(both.folders.oldFolder + "/" + name)) ++changed;
+        }
+        EXPECT_GT(changed, 0);
     }
-    EXPECT_GT(changed, 0);
 }
 
 }  // namespace

@@ -156,17 +156,8 @@ FailureReport VerifyContent(const package::ContentList &sums, const std::string 
 }
 
 int DefaultWorkerCount() {
-#if defined(_WIN32)
-    // The Windows build of the image library keeps its per-thread picture
-    // state in thread-local objects whose clean-up at thread exit crashed
-    // now and then under Wine when worker threads ended (MinGW's
-    // thread-local destructors in a DLL); until that is understood, the
-    // Windows applier works on the calling thread only.
-    return 1;
-#else
     const unsigned cores = std::thread::hardware_concurrency();
     return static_cast<int>(std::clamp(cores, 1u, 4u));
-#endif
 }
 
 Failure ApplyEntries(const platform::TStringList &list, const package::DataFileReader &dataFile,
