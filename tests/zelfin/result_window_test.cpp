@@ -228,6 +228,7 @@ private slots:
         struct Seen {
             bool shown = false;
             QString caption, file, count;
+            int barValue = -1, barMaximum = -1;
         } progress;
         QTimer watcher;
         QObject::connect(&watcher, &QTimer::timeout, [&] {
@@ -236,7 +237,8 @@ private slots:
                 if (window == nullptr || !window->isVisible() || progress.shown) continue;
                 // Wait until it shows the first file.
                 if (window->fileLabel->text().isEmpty()) continue;
-                progress = {true, window->windowTitle(), window->fileLabel->text(), window->countLabel->text()};
+                progress = {true, window->windowTitle(), window->fileLabel->text(), window->countLabel->text(),
+                            window->bar->value(), window->bar->maximum()};
                 QTest::mouseClick(window->cancelButton, Qt::LeftButton);
                 pacer.released.store(true);
             }
@@ -253,7 +255,10 @@ private slots:
         QVERIFY(progress.shown);
         QCOMPARE(progress.caption, QStringLiteral("更新中"));
         QCOMPARE(progress.file, QStringLiteral("a.jpg"));
-        QCOMPARE(progress.count, QStringLiteral("1 / 3"));
+        // The count and the bar tell the same: no file written yet.
+        QCOMPARE(progress.count, QStringLiteral("0 / 3"));
+        QCOMPARE(progress.barValue, 0);
+        QCOMPARE(progress.barMaximum, 3);
         QVERIFY(seen.shown);
         QCOMPARE(seen.caption, QStringLiteral("ｴﾗｰ"));
         QCOMPARE(seen.label, QStringLiteral("中止しました\nﾌｧｲﾙは何も変更されていません"));

@@ -1,5 +1,6 @@
 #pragma once
 #include "zelfin/engine/applier_run.h"
+#include "zelfin/engine/progress_relay.h"
 
 class QWidget;
 
@@ -7,7 +8,7 @@ namespace zelfin {
 
 struct ProgressOptions {
     // How long the application may take before the progress window shows.
-    int delayMs = 500;
+    int delayMs = progress_view::kDelayMs;
     // Also told of every file started and written, from the work's thread
     // (tests watch and pace the run with it). May be null.
     ApplyObserver *spy = nullptr;

@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zelfin {
 
 ProgressWindow::ProgressWindow(QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-    setWindowTitle(QStringLiteral("更新中"));
+    setWindowTitle(QString::fromUtf8(progress_view::kCaption));
     setObjectName(QStringLiteral("ProgressWindow"));
     auto *layout = new QVBoxLayout(this);
     fileLabel = new QLabel(this);
@@ -22,7 +24,7 @@ ProgressWindow::ProgressWindow(QWidget *parent)
     bar->setObjectName(QStringLiteral("ProgressBar"));
     bar->setRange(0, 1);
     bar->setValue(0);
-    cancelButton = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    cancelButton = new QPushButton(QString::fromUtf8(progress_view::kCancelButton), this);
     cancelButton->setObjectName(QStringLiteral("CancelButton"));
     layout->addWidget(fileLabel);
     layout->addWidget(countLabel);
@@ -34,17 +36,18 @@ ProgressWindow::ProgressWindow(QWidget *parent)
     });
 }
 
-void ProgressWindow::ShowProgress(int number, int total, int done, const QString &fileName) {
+void ProgressWindow::ShowProgress(const progress_view::Shown &shown) {
     // Elided, so a long name never widens the window.
-    fileLabel->setText(fileLabel->fontMetrics().elidedText(fileName, Qt::ElideMiddle, fileLabel->width()));
-    countLabel->setText(QStringLiteral("%1 / %2").arg(number).arg(total));
-    bar->setRange(0, total);
-    bar->setValue(done);
+    const QString name = QString::fromStdString(shown.fileName);
+    fileLabel->setText(fileLabel->fontMetrics().elidedText(name, Qt::ElideMiddle, fileLabel->width()));
+    countLabel->setText(QString::fromStdString(shown.CountText()));
+    bar->setRange(0, std::max(1, shown.total));
+    bar->setValue(shown.done);
 }
 
 void ProgressWindow::ShowCancelling() {
     cancelButton->setEnabled(false);
-    countLabel->setText(QStringLiteral("中止しています…"));
+    countLabel->setText(QString::fromUtf8(progress_view::kCancelling));
 }
 
 void ProgressWindow::closeEvent(QCloseEvent *event) {

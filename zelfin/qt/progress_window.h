@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 
+#include "zelfin/engine/progress_relay.h"
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -14,9 +16,9 @@ class ProgressWindow : public QWidget {
 public:
     explicit ProgressWindow(QWidget *parent = nullptr);
 
-    // number of total files started, the latest one's name (UTF-8); done of
-    // total written.
-    void ShowProgress(int number, int total, int done, const QString &fileName);
+    // The latest file started; the count and the bar both tell the files
+    // written.
+    void ShowProgress(const progress_view::Shown &shown);
     // After a cancel was asked for: the button stays pressed, the text says so.
     void ShowCancelling();
 

@@ -7,6 +7,7 @@
 #include "platform/win32/wide_path.h"
 #include "zelfin/engine/applier_run.h"
 #include "zelfin/engine/failure.h"
+#include "zelfin/windows/progress_window.h"
 #include "zelfin/windows/result_window.h"
 
 namespace zelfin::win32 {
@@ -65,7 +66,8 @@ int RunWindowProgram(HINSTANCE instance, Gra &gra, const std::string &programFol
             return PromptForFolder(window.Handle(), title);
         };
         const PreparedRun prepared = PrepareRun(gra, programFolder, prompt, state);
-        const RunOutcome outcome = prepared.ready ? FinishRun(gra, state, prepared.settings) : prepared.outcome;
+        const RunOutcome outcome =
+            prepared.ready ? ApplyWithProgressWindow(instance, gra, state, prepared.settings) : prepared.outcome;
         if (outcome.kind == RunOutcome::Kind::EndQuietly) return 0;
         window.ShowOutcome(outcome.Report());
         return window.RunUntilClosed();

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The Windows applier's progress window, under Wine on a virtual display: a
+# package of twenty large pictures takes long enough for "更新中" to show;
+# Escape (its ｷｬﾝｾﾙ) rolls everything back and the result window says "ｴﾗｰ";
+# a second run left alone shows the window, then "完了", every picture patched.
+#   e2e_wine_progress.sh WINDOWS_DIST_DIR MAKE_PACKAGE_PROGRAM WINE_RUN
+# As in e2e_wine_window.sh, the prompt opens on the prefix's desktop folder,
+# where the pictures lie, and Return accepts it; every step waits for the
+# state the next one needs.
+set -euo pipefail
+dist=$1
+make_package=$2
+wine_run=$3
+
+for tool in Xvfb xdotool wine; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+export ZEL_WINEPREFIX=$work/prefix
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  WINEPREFIX=$ZEL_WINEPREFIX wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+. "$(dirname "$0")/../support/x_session.sh"
+
+mkdir -p "$work/pkg" "$work/pictures"
+cp "$dist/zelfin.exe" "$work/pkg/fix.exe"
+cp "$dist/NVIEWLIB.DLL" "$work/pkg/"
+"$make_package" "$work/pkg/" "$work/pictures/" 20 2400 1800
+
+open_display 800 600
+"$wine_run" "$dist/zelfin.exe" --help >/dev/null
+desktop=$(readlink -f "$ZEL_WINEPREFIX/drive_c/users/$(id -un)/Desktop")
+case $desktop in "$work"/*) ;; *) echo "e2e: the desktop folder $desktop is not the run's own"; exit 1 ;; esac
+cp "$work/pictures/"*.jpg "$desktop/"
+before=$(cd "$desktop" && sha256sum -- *.jpg)
+
+run_until_result() {
+  "$wine_run" "$work/pkg/fix.exe" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  wait_for_window "Browse for Folder" 60 >/dev/null || { echo "e2e: no folder prompt"; show_windows; exit 1; }
+}
+
+# Cancelled while it works.
+run_until_result
+progress=$(press_until_window "Browse for Folder" Return "更新中") || { echo "e2e: no progress window"; show_windows; exit 1; }
+failure=$(press_until_window "更新中" Escape "ｴﾗｰ") || { echo "e2e: the cancel gave no result window"; show_windows; exit 1; }
+[ "$(cd "$desktop" && sha256sum -- *.jpg)" = "$before" ] || { echo "e2e: a cancelled run changed pictures"; exit 1; }
+stray=$(cd "$desktop" && ls | grep -v '\.jpg$' || true)
+[ -z "$stray" ] || { echo "e2e: a cancelled run left $stray"; exit 1; }
+close_with_ok "$failure"
+echo "e2e: the progress window showed and its cancel changed nothing"
+
+# Left alone: the window, then success.
+run_until_result
+progress=$(press_until_window "Browse for Folder" Return "更新中") || { echo "e2e: no progress window (2)"; show_windows; exit 1; }
+done_window=$(wait_for_window "完了" 120) || { echo "e2e: no success window"; show_windows; exit 1; }
+[ -z "$(find_window "更新中")" ] || { echo "e2e: the progress window outlived the run"; exit 1; }
+changed=0
+for f in "$work/pictures/"*.jpg; do
+  name=$(basename "$f")
+  cmp -s "$f" "$desktop/$name" || changed=$((changed + 1))
+done
+[ "$changed" = 20 ] || { echo "e2e: $changed of 20 pictures patched"; exit 1; }
+close_with_ok "$done_window"
+echo "e2e: the progress window showed and the run patched every picture"
