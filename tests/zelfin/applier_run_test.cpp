@@ -158,6 +158,37 @@ TEST(ApplierRun, MissingHeaderLinesRaiseTheListIndexFailure) {
     }
 }
 
+// Only lines 0 to 2 of the header are the applier's to read; line 3 and the
+// unused lines 4 and 5 may be missing from a list without entries.
+TEST(ApplierRun, ShortHeaderWithoutEntriesSucceedsWithNothingChanged) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> lines;
+        bool answerFolder;
+        RunOutcome::Kind kind;
+    };
+    const Case cases[] = {
+        {"three lines", {"t", "94", "1"}, true, RunOutcome::Kind::Result},
+        {"four lines", {"t", "94", "1", "lossless"}, true, RunOutcome::Kind::Result},
+        {"five lines", {"t", "94", "0", "none", "none"}, true, RunOutcome::Kind::Result},
+        {"three lines, prompt cancelled", {"t", "94", "1"}, false, RunOutcome::Kind::EndQuietly},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Program program;
+        program.WriteList(c.lines);
+        testsupport::WriteFile(program.Target("keep.jpg"), std::string("x"));
+        if (!c.answerFolder) program.answer.clear();
+        const FolderSnapshot before = Snapshot(program.folders.target);
+        RunOutcome outcome;
+        EXPECT_NO_THROW(outcome = program.Run());
+        EXPECT_EQ(outcome.kind, c.kind);
+        EXPECT_EQ(outcome.failure, Failure::None);
+        EXPECT_EQ(program.promptTitles.size(), 1u);
+        EXPECT_EQ(Snapshot(program.folders.target), before);
+    }
+}
+
 TEST(ApplierRun, QualityLineIsReadEvenAfterACancelledPrompt) {
     Program program;
     program.WriteList({"t", "94 ", "0", "none", "none", "none"});

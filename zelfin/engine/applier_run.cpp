@@ -51,7 +51,10 @@ ApplySettings ReadSettings(const platform::TStringList &list, const std::string 
     settings.targetFolder = targetFolder;
     settings.quality = platform::StrToInt(list[package::kQualityLine]);
     settings.backup = package::BackupLineMeansOn(list[package::kBackupLine]);
-    settings.lossless = package::PatchModeLineMeansLossless(list[package::kPatchModeLine]);
+    // Line 3 is our extension: a list of only the three designed header
+    // lines the applier reads is a complete package without entries.
+    settings.lossless =
+        list.Count() > package::kPatchModeLine && package::PatchModeLineMeansLossless(list[package::kPatchModeLine]);
     return settings;
 }
 

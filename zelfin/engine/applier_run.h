@@ -51,8 +51,9 @@ struct RunState {
 // opened.
 [[nodiscard]] Failure OpenPackage(Gra &gra, const std::string &programFolder, RunState &state);
 
-// The header lines the passes need. Throws ListIndexError for a missing line
-// and ConvertError for a quality line that is not an integer.
+// The header lines the passes need. Throws ListIndexError for a missing
+// line 1 or 2 and ConvertError for a quality line that is not an integer;
+// line 3 ("lossless") is read only where the list has it.
 [[nodiscard]] ApplySettings ReadSettings(const platform::TStringList &list, const std::string &targetFolder);
 
 // Sizes, then content when the package has a content list. Writes nothing.
