@@ -71,15 +71,20 @@ close_with_ok "$result"
 echo "e2e: patched through the real prompt and closed with OK, under Wine"
 
 # A quality line that is no integer, the prompt cancelled: the exception
-# report (stop icon, the message and a full stop, the program's name "Fix" as
-# caption) instead of a silent end, and no result window.
+# report (stop icon, the message and a full stop, the application title "fix"
+# as caption: the file name cut at its first full stop, the characters after
+# the first in lower case) instead of a silent end, and no result window.
+# xdotool matches names ignoring case: the title found is then compared
+# exactly.
 printf 'title\r\n9x\r\n1\r\nnone\r\nnone\r\nnone\r\n' > "$work/pkg/zelfin.ini"
 : > "$work/pkg/zelfin.dat"
 rm -f "$work/pkg/zelfin.sum"
 "$wine_run" "$work/pkg/fix.exe" >"$work/app.log" 2>&1 &
 app_pid=$!
 wait_for_window "Browse for Folder" 60 >/dev/null || { echo "e2e: no folder prompt (2)"; show_windows; exit 1; }
-report=$(press_until_window "Browse for Folder" Escape "^Fix$") || { echo "e2e: no exception report titled Fix"; show_windows; exit 1; }
+report=$(press_until_window "Browse for Folder" Escape "^fix$") || { echo "e2e: no exception report titled fix"; show_windows; exit 1; }
+title=$(xdotool getwindowname "$report" 2>/dev/null || true)
+[ "$title" = "fix" ] || { echo "e2e: the exception report is titled '$title', not 'fix'"; show_windows; exit 1; }
 [ -z "$(find_window "完了")" ] && [ -z "$(find_window "ｴﾗｰ")" ] || { echo "e2e: a result window with the report"; exit 1; }
 deadline=$(( $(now) + 30 ))
 while app_alive; do
@@ -91,7 +96,7 @@ status=0
 wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" -eq 0 ] || { echo "e2e: the program failed after the report ($status)"; exit 1; }
-echo "e2e: a quality line that is no integer is reported in a box titled Fix"
+echo "e2e: a quality line that is no integer is reported in a box titled fix"
 
 # No NVIEWLIB.DLL beside the program: the result window "ｴﾗｰ" at once, no
 # prompt; OK ends the program.
