@@ -70,6 +70,19 @@ after=$(sha256sum "$desktop/a.jpg" | cut -d' ' -f1)
 close_with_ok "$result"
 echo "e2e: patched through the real prompt and closed with OK, under Wine"
 
+# A folder dropped onto the program in Explorer arrives as its one argument:
+# the result window comes without a prompt. The old picture is put back
+# first, so the package fits the folder again.
+cp "$desktop/a.jp~" "$desktop/a.jpg"
+rm -f "$desktop/a.jp~"
+"$wine_run" "$work/pkg/fix.exe" "Z:${desktop//\//\\}" >"$work/app.log" 2>&1 &
+app_pid=$!
+result=$(wait_for_window "完了" 60) || { echo "e2e: no success window for a dropped folder"; show_windows; exit 1; }
+[ -z "$(find_window "Browse for Folder")" ] || { echo "e2e: a prompt although a folder was given"; exit 1; }
+[ "$(sha256sum "$desktop/a.jpg" | cut -d' ' -f1)" = "$after" ] || { echo "e2e: the dropped folder was not patched"; exit 1; }
+close_with_ok "$result"
+echo "e2e: a folder given as the only argument is patched in the window, without the prompt"
+
 # A quality line that is no integer, the prompt cancelled: the exception
 # report (stop icon, the message and a full stop, the application title "fix"
 # as caption: the file name cut at its first full stop, the characters after

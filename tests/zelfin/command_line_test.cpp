@@ -15,6 +15,7 @@
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
 #include "tests/support/library_path.h"
+#include "tests/support/no_display_run.h"
 #include "tests/zelfin/package_fixture.h"
 
 namespace zelfin_test {
@@ -56,7 +57,7 @@ struct CommandLineRun {
         std::FILE *err = std::tmpfile();
         Gra gra;
         Printed printed;
-        printed.status = zelfin::RunCommandLine(args, gra, folders.package, out, err, cancel);
+        printed.status = zelfin::RunCommandLine(args, gra, folders.package, "fix.exe", out, err, cancel);
         printed.out = testsupport::ReadAndClose(out);
         printed.err = testsupport::ReadAndClose(err);
         return printed;
@@ -208,19 +209,134 @@ TEST_P(CommandLineStatus, FailureHasItsStatusAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Rows, CommandLineStatus, ::testing::ValuesIn(kStatuses),
                          [](const auto &info) { return std::string(info.param.label); });
 
-TEST(CommandLine, UsageErrorsAndHelp) {
+TEST(CommandLine, ThreeLineListHasNoEntriesInEveryMode) {
+    for (const char *mode : {"apply", "--check", "--restore"}) {
+        SCOPED_TRACE(mode);
+        CommandLineRun run(false);
+        platform::TStringList list;
+        for (const char *line : {"t", "94", "1"}) list.Add(line);
+        list.SaveToFile(run.folders.package + package::kControlListName);
+        const FolderSnapshot before = Snapshot(run.folders.target);
+        std::vector<std::string> args = run.Apply();
+        if (std::string(mode) != "apply") args.insert(args.begin(), mode);
+        const Printed printed = run.Run(args);
+        EXPECT_EQ(printed.status, static_cast<int>(ExitStatus::Done)) << printed.err;
+        EXPECT_EQ(printed.err.find("ﾘｽﾄ"), std::string::npos) << printed.err;
+        EXPECT_EQ(Snapshot(run.folders.target), before);
+    }
+}
+
+// Each usage error says on its first line what is wrong, then the usage
+// with the program's own name; nothing is touched.
+TEST(CommandLine, UsageErrorsSayWhichAndChangeNothing) {
     CommandLineRun run;
     const FolderSnapshot before = Snapshot(run.folders.temp.path());
-    for (const std::vector<std::string> &args :
-         {std::vector<std::string>{"--bogus"}, {"--folder"}, {"--check"}, {"--check", "--restore", "--folder", "/tmp"},
-          {"--folder", run.folders.target, "extra"}, {"--folder", run.folders.target + "nowhere"}}) {
-        const Printed printed = run.Run(args);
-        EXPECT_EQ(printed.status, static_cast<int>(ExitStatus::Usage)) << args[0];
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        const char *said;
+    };
+    const std::string target = run.folders.target;
+    const Case cases[] = {
+        {"unknown long option", {"--bogus"}, "unknown option: --bogus"},
+        {"unknown short option", {"-x", "--folder", target}, "unknown option: -x"},
+        {"folder without value", {"--folder"}, "--folder needs a folder"},
+        {"check without folder", {"--check"}, "no --folder DIR given"},
+        {"check with restore", {"--check", "--restore", "--folder", "/tmp"}, "--check and --restore exclude"},
+        {"extra word", {"--folder", target, "extra"}, "unexpected argument: extra"},
+        {"folder twice", {"--folder", target, "--folder=" + target}, "--folder is given twice"},
+        {"empty folder", {"--folder="}, "no --folder DIR given"},
+        {"no such folder", {"--folder", target + "nowhere"}, "no such folder"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Printed printed = run.Run(c.args);
+        EXPECT_EQ(printed.status, static_cast<int>(ExitStatus::Usage));
+        const std::string first = printed.err.substr(0, printed.err.find('\n'));
+        EXPECT_NE(first.find(c.said), std::string::npos) << printed.err;
+        EXPECT_EQ(printed.out, "");
     }
-    const Printed help = run.Run({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("--restore --folder DIR"), std::string::npos);
     EXPECT_EQ(Snapshot(run.folders.temp.path()), before);
+}
+
+TEST(CommandLine, HelpAndVersionUseTheProgramsName) {
+    CommandLineRun run;
+    const FolderSnapshot before = Snapshot(run.folders.temp.path());
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"--help"}, {"-h"}, {"--folder", "x", "-h"}}) {
+        const Printed help = run.Run(args);
+        EXPECT_EQ(help.status, 0) << args[0];
+        EXPECT_NE(help.out.find("  fix.exe --restore --folder DIR"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("-h, --help"), std::string::npos) << help.out;
+        EXPECT_EQ(help.out.find("<program>"), std::string::npos) << help.out;
+        EXPECT_EQ(help.err, "");
+    }
+    const Printed version = run.Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("fix.exe (zelfin) ", 0), 0u) << version.out;
+    EXPECT_GT(version.out.size(), std::string("fix.exe (zelfin) \n").size()) << version.out;
+    EXPECT_EQ(Snapshot(run.folders.temp.path()), before);
+}
+
+// A lone existing folder or file is the window program's target (a drop
+// onto the program); options, several words or a name that is nothing keep
+// the command line.
+TEST(CommandLine, StartIsDecidedByTheArguments) {
+    Folders folders;
+    testsupport::WriteFile(folders.target + "a.jpg", std::string("x"));
+    const std::string bare = folders.target.substr(0, folders.target.size() - 1);
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        zelfin::StartKind kind;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"nothing", {}, zelfin::StartKind::Window, ""},
+        {"folder with separator", {folders.target}, zelfin::StartKind::WindowOnFolder, folders.target},
+        {"folder without separator", {bare}, zelfin::StartKind::WindowOnFolder, folders.target},
+        {"file", {folders.target + "a.jpg"}, zelfin::StartKind::WindowOnFolder, folders.target},
+        {"missing name", {folders.target + "none.jpg"}, zelfin::StartKind::CommandLine, ""},
+        {"option", {"--help"}, zelfin::StartKind::CommandLine, ""},
+        {"folder option", {"--folder", folders.target}, zelfin::StartKind::CommandLine, ""},
+        {"two folders", {folders.target, folders.package}, zelfin::StartKind::CommandLine, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const zelfin::ProgramStart start = zelfin::DecideStart(c.args);
+        EXPECT_EQ(start.kind, c.kind);
+        EXPECT_EQ(start.folder, c.folder);
+    }
+}
+
+// The built program with no display in its environment: the window program
+// (no arguments, or a dropped folder) says in both languages that it needs
+// a display or --folder, status 64, before Qt could abort; the command line
+// needs no display at all.
+TEST(CommandLine, ProgramWithoutDisplay) {
+    Folders folders;
+    const std::string program = testsupport::DistDir() + "/zelfin";
+    const std::string errPath = folders.temp.File("err.txt"), outPath = folders.temp.File("out.txt");
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> said;  // on standard error, or on standard output for status 0
+    };
+    const Case cases[] = {
+        {"window", {}, 64, {"画面を表示できません", "No display", "zelfin --folder DIR"}},
+        {"dropped folder", {folders.target}, 64, {"画面を表示できません", "No display"}},
+        {"help", {"--help"}, 0, {"  zelfin --check --folder DIR"}},
+        {"short help", {"-h"}, 0, {"使い方"}},
+        {"version", {"--version"}, 0, {"zelfin (zelfin) "}},
+        {"unknown option", {"--bogus"}, 64, {"unknown option: --bogus"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(testsupport::RunWithoutDisplay(program, c.args, errPath, outPath), c.status);
+        const std::string said = testsupport::ReadFileString(c.status == 0 ? outPath : errPath);
+        for (const std::string &part : c.said) EXPECT_NE(said.find(part), std::string::npos) << said;
+    }
+    EXPECT_EQ(Names(folders.target), std::vector<std::string>{});
 }
 
 TEST(CommandLine, RestorePutsTheBackupsBack) {

@@ -32,7 +32,7 @@ struct Shown {
 
 // Runs the program; when its window appears, reads it and presses OK.
 int RunAndPressOk(testsupport::ScriptedDialogs &dialogs, const std::string &programFolder, Shown &seen,
-                  const zelfin::ProgressOptions &progress = {}) {
+                  const zelfin::ProgressOptions &progress = {}, const std::string &givenFolder = {}) {
     // Polled: the result window comes after the run, which may turn event
     // loops of its own (the progress window's) before it.
     QTimer reader;
@@ -50,7 +50,8 @@ int RunAndPressOk(testsupport::ScriptedDialogs &dialogs, const std::string &prog
     });
     reader.start(10);
     Gra gra;
-    const int code = zelfin::RunZelfinProgram(dialogs, gra, programFolder, QStringLiteral("Update"), progress);
+    const int code =
+        zelfin::RunZelfinProgram(dialogs, gra, programFolder, QStringLiteral("Update"), progress, givenFolder);
     reader.stop();
     return code;
 }
@@ -87,6 +88,21 @@ private slots:
         // The question starts where the program (and its package) lies.
         QCOMPARE(dialogs.folderStarts, QStringList{QString::fromStdString(package.folders.package)});
         QVERIFY(dialogs.messages.empty());
+    }
+
+    // A folder dropped onto the program is the target: no prompt, the same
+    // run and window.
+    void givenFolderIsTheTargetWithoutPrompt() {
+        PackageOnDisk package;
+        const auto before = testsupport::ReadFile(package.folders.target + "a.jpg");
+        testsupport::ScriptedDialogs dialogs;
+        Shown seen;
+        QCOMPARE(RunAndPressOk(dialogs, package.folders.package, seen, {}, package.folders.target), 0);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.caption, QStringLiteral("完了"));
+        QVERIFY(dialogs.folderTitles.isEmpty());
+        QVERIFY(dialogs.messages.empty());
+        QVERIFY(testsupport::ReadFile(package.folders.target + "a.jpg") != before);
     }
 
     void failuresShowTheirText_data() {

@@ -13,12 +13,19 @@ namespace zelfin {
 
 namespace {
 
-constexpr const char *kUsage =
-    "使い方 / Usage:\n"
-    "  <program> --folder DIR            apply the package beside the program to DIR\n"
-    "  <program> --check --folder DIR    verify only (sizes and content), change nothing\n"
-    "  <program> --restore --folder DIR  put the backups of the listed files back\n"
-    "  <program> --help                  this text\n"
+#ifndef ZEL_VERSION
+#define ZEL_VERSION "unknown"
+#endif
+
+constexpr const char *kUsageLines[] = {
+    " --folder DIR            apply the package beside the program to DIR\n",
+    " --check --folder DIR    verify only (sizes and content), change nothing\n",
+    " --restore --folder DIR  put the backups of the listed files back\n",
+    " DIR                     the window program on DIR, without the folder prompt\n",
+    " -h, --help              this text\n",
+    " --version               the program's version\n",
+};
+constexpr const char *kUsageTail =
     "Without options the program asks for the folder in a window.\n"
     "Exit status: 0 done, 1 verification failed (nothing changed), 2 application failed\n"
     "(nothing changed), 3 package or NVIEWLIB.DLL missing or unreadable, 64 usage error.\n";
@@ -133,45 +140,103 @@ int Restore(const std::string &folder, RunState &state, std::FILE *err) {
 
 }  // namespace
 
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string> &args) {
+ProgramStart DecideStart(const std::vector<std::string> &args) {
+    if (args.empty()) return {StartKind::Window, {}};
+    // Options keep the command line; so does a name that is nothing here,
+    // which the command line then reports.
+    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') return {StartKind::CommandLine, {}};
+    std::string folder = args[0];
+    if (platform::IsRegularFile(folder)) {
+        folder = platform::ExtractFilePath(folder);
+        if (folder.empty()) folder = "./";
+    } else if (!platform::IsDirectory(folder)) {
+        return {StartKind::CommandLine, {}};
+    }
+    if (folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
+    return {StartKind::WindowOnFolder, folder};
+}
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string> &args, std::string *problem) {
+    const auto refuse = [problem](const std::string &japanese, const std::string &english) {
+        if (problem != nullptr) *problem = japanese + " / " + english;
+        return std::nullopt;
+    };
     CommandLine line;
-    bool check = false, restore = false, help = false, haveFolder = false;
+    bool check = false, restore = false, help = false, version = false, haveFolder = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
+        const bool folderOption = arg == "--folder" || arg.rfind("--folder=", 0) == 0;
         if (arg == "--check") {
             check = true;
         } else if (arg == "--restore") {
             restore = true;
-        } else if (arg == "--help") {
+        } else if (arg == "--help" || arg == "-h") {
             help = true;
-        } else if (arg == "--folder" && i + 1 < args.size() && !haveFolder) {
+        } else if (arg == "--version") {
+            version = true;
+        } else if (folderOption && haveFolder) {
+            return refuse("--folder が2回あります", "--folder is given twice");
+        } else if (arg == "--folder") {
+            if (i + 1 >= args.size()) return refuse("--folder の後にﾌｫﾙﾀﾞがありません", "--folder needs a folder");
             line.folder = args[++i];
             haveFolder = true;
-        } else if (arg.rfind("--folder=", 0) == 0 && !haveFolder) {
+        } else if (folderOption) {
             line.folder = arg.substr(9);
             haveFolder = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return refuse("不明なｵﾌﾟｼｮﾝです: " + arg, "unknown option: " + arg);
         } else {
-            return std::nullopt;
+            return refuse("余分な引数です: " + arg, "unexpected argument: " + arg);
         }
     }
     if (help) {
         line.mode = CommandMode::Help;
         return line;
     }
-    if (!haveFolder || line.folder.empty() || (check && restore)) return std::nullopt;
+    if (version) {
+        line.mode = CommandMode::Version;
+        return line;
+    }
+    if (check && restore) return refuse("--check と --restore は一緒に使えません", "--check and --restore exclude each other");
+    if (!haveFolder || line.folder.empty()) return refuse("--folder でﾌｫﾙﾀﾞを指定してください", "no --folder DIR given");
     line.mode = check ? CommandMode::Check : restore ? CommandMode::Restore : CommandMode::Apply;
     return line;
 }
 
+std::string UsageText(const std::string &programName) {
+    std::string text = "使い方 / Usage:\n";
+    for (const char *line : kUsageLines) text += "  " + programName + line;
+    return text + kUsageTail;
+}
+
+std::string NoDisplayText(const std::string &programName) {
+    return "画面を表示できません。ﾃﾞｨｽﾌﾟﾚｲのある環境で実行するか、" + programName +
+           " --folder DIR で実行してください\n"
+           "No display to show the window on: run it on a desktop, or run " + programName +
+           " --folder DIR (see --help)\n";
+}
+
+std::string VersionText(const std::string &programName) {
+    return programName + " (zelfin) " + ZEL_VERSION + "\n";
+}
+
 int RunCommandLine(const std::vector<std::string> &args, Gra &gra, const std::string &programFolder,
-                   std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel) {
-    const std::optional<CommandLine> line = ParseCommandLine(args);
+                   const std::string &programName, std::FILE *out, std::FILE *err,
+                   const std::atomic<bool> *cancel) {
+    std::string problem;
+    const std::optional<CommandLine> line = ParseCommandLine(args, &problem);
     if (!line) {
-        std::fputs(kUsage, err);
+        // What is wrong first, where a reader's eye lands.
+        std::fprintf(err, "%s\n", problem.c_str());
+        std::fputs(UsageText(programName).c_str(), err);
         return static_cast<int>(ExitStatus::Usage);
     }
     if (line->mode == CommandMode::Help) {
-        std::fputs(kUsage, out);
+        std::fputs(UsageText(programName).c_str(), out);
+        return static_cast<int>(ExitStatus::Done);
+    }
+    if (line->mode == CommandMode::Version) {
+        std::fputs(VersionText(programName).c_str(), out);
         return static_cast<int>(ExitStatus::Done);
     }
     std::string folder = line->folder;
