@@ -290,6 +290,21 @@ TEST(WineApplier, TraversalNamesAreRefused) {
     }
 }
 
+// --check lists every file with its state on Windows too, and a failed
+// verification names the file and the way out.
+TEST(WineApplier, CheckListsEveryFileAndFailuresNameTheFile) {
+    WindowsPackage pkg;
+    platform::DeleteFile(pkg.Target("b.jpg"));
+    const WineResult check = pkg.Run({"--check", "--folder", WindowsPath(pkg.folders.target)});
+    EXPECT_EQ(check.status, static_cast<int>(ExitStatus::VerificationFailed)) << check.said;
+    EXPECT_NE(check.said.find("a.jpg: 一致 / ok"), std::string::npos) << check.said;
+    EXPECT_NE(check.said.find("b.jpg: ありません / missing"), std::string::npos) << check.said;
+    const WineResult apply = pkg.Run();
+    EXPECT_EQ(apply.status, static_cast<int>(ExitStatus::VerificationFailed)) << apply.said;
+    EXPECT_NE(apply.said.find("b.jpg がありません。正しいﾌｫﾙﾀﾞを選ぶか、ﾌｧｲﾙを戻してください"), std::string::npos)
+        << apply.said;
+}
+
 // Only the three designed header lines: a package without entries, in every
 // mode, and no list-index report.
 TEST(WineApplier, ThreeLineListHasNoEntries) {

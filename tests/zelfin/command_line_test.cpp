@@ -134,6 +134,48 @@ TEST(CommandLine, CheckChangesNothing) {
     }
 }
 
+// --check lists every file with its state and ends by the worst.
+TEST(CommandLine, CheckListsEveryFileWithItsState) {
+    struct Case {
+        const char *name;
+        void (*spoil)(CommandLineRun &);
+        int status;
+        std::string lines;  // the per-file lines
+        const char *last;   // a part of the last line
+    };
+    const Case cases[] = {
+        {"all ok", [](CommandLineRun &) {}, 0, "a.jpg: 一致 / ok\nb.jpg: 一致 / ok\n", "確認しました"},
+        {"missing and size differs",
+         [](CommandLineRun &r) {
+             platform::DeleteFile(r.Target("a.jpg"));
+             testsupport::WriteFile(r.Target("b.jpg"), std::string("short"));
+         },
+         1, "a.jpg: ありません / missing\nb.jpg: 大きさが違います / size differs\n", "2 of 2 files do not match"},
+        {"content differs",
+         [](CommandLineRun &r) {
+             auto bytes = testsupport::ReadFile(r.Target("b.jpg"));
+             bytes[bytes.size() / 2] ^= 0x10;
+             testsupport::WriteFile(r.Target("b.jpg"), bytes);
+         },
+         1, "a.jpg: 一致 / ok\nb.jpg: 内容が違います / content differs\n", "1 of 2 files do not match"},
+        {"already applied",
+         [](CommandLineRun &r) { ASSERT_EQ(r.Run(r.Apply()).status, 0); },
+         1, "a.jpg: 大きさが違います / size differs\nb.jpg: 大きさが違います / size differs\n",
+         "they may already be updated (to undo: --restore)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandLineRun run;
+        c.spoil(run);
+        const FolderSnapshot before = Snapshot(run.folders.temp.path());
+        const Printed printed = run.Run({"--check", "--folder", run.folders.target});
+        EXPECT_EQ(printed.status, c.status);
+        EXPECT_EQ(printed.err.substr(0, c.lines.size()), c.lines) << printed.err;
+        EXPECT_NE(LastLine(printed.err).find(c.last), std::string::npos) << printed.err;
+        EXPECT_EQ(Snapshot(run.folders.temp.path()), before);
+    }
+}
+
 struct StatusCase {
     const char *label;
     void (*spoil)(CommandLineRun &);
@@ -145,9 +187,10 @@ void PrintTo(const StatusCase &c, std::ostream *os) { *os << c.label; }
 
 const StatusCase kStatuses[] = {
     {"TargetMissing", [](CommandLineRun &r) { platform::DeleteFile(r.Target("b.jpg")); },
-     ExitStatus::VerificationFailed, "ﾌｧｲﾙがありません"},
+     ExitStatus::VerificationFailed,
+     "b.jpg がありません。正しいﾌｫﾙﾀﾞを選ぶか、ﾌｧｲﾙを戻してください / missing: b.jpg; choose the right folder"},
     {"SizeDiffers", [](CommandLineRun &r) { testsupport::WriteFile(r.Target("b.jpg"), std::string("short")); },
-     ExitStatus::VerificationFailed, "ﾌｧｲﾙが一致しませんでした"},
+     ExitStatus::VerificationFailed, "b.jpg の大きさがﾊﾟｯｹｰｼﾞの作成時と異なります"},
     {"SameSizeOtherContent",
      [](CommandLineRun &r) {
          auto bytes = testsupport::ReadFile(r.Target("b.jpg"));
@@ -163,11 +206,11 @@ const StatusCase kStatuses[] = {
      },
      ExitStatus::ApplicationFailed, "a rectangle for b.jpg in zelfin.dat cannot be read: "},
     {"NoLibrary", [](CommandLineRun &r) { platform::DeleteFile(r.folders.package + "NVIEWLIB.DLL"); },
-     ExitStatus::BadPackage, "ﾌｧｲﾙがありません"},
+     ExitStatus::BadPackage, "NVIEWLIB.DLL is missing or cannot be loaded: put it beside the program"},
     {"NoControlList", [](CommandLineRun &r) { platform::DeleteFile(r.folders.package + "zelfin.ini"); },
-     ExitStatus::BadPackage, "ﾌｧｲﾙがありません"},
+     ExitStatus::BadPackage, "zelfin.ini がありません。"},
     {"NoDataFile", [](CommandLineRun &r) { platform::DeleteFile(r.folders.package + "zelfin.dat"); },
-     ExitStatus::BadPackage, "ﾌｧｲﾙがありません"},
+     ExitStatus::BadPackage, "zelfin.dat is missing: put all the package's files beside the program"},
     {"QualityNotAnInteger",
      [](CommandLineRun &r) {
          platform::TStringList list;

@@ -109,22 +109,33 @@ private slots:
         QTest::addColumn<QString>("remove");   // package member to remove
         QTest::addColumn<QString>("plant");    // what then stands under that name: "", "folder", "dangling link"
         QTest::addColumn<bool>("growTarget");  // one byte appended: the size differs
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("text");    // the designed text: the first line
+        QTest::addColumn<QString>("second");  // the line naming the file and the way out
         QTest::addColumn<bool>("prompted");
-        QTest::newRow("no library") << "NVIEWLIB.DLL" << "" << false << "ﾌｧｲﾙがありません" << false;
-        QTest::newRow("no control list") << "zelfin.ini" << "" << false << "ﾌｧｲﾙがありません" << false;
-        QTest::newRow("control list is a folder") << "zelfin.ini" << "folder" << false << "ﾌｧｲﾙがありません" << false;
+        const QString missing = QStringLiteral("ﾌｧｲﾙがありません");
+        const QString member = QStringLiteral(" がありません。ﾊﾟｯｹｰｼﾞのﾌｧｲﾙをすべてこのﾌﾟﾛｸﾞﾗﾑと同じﾌｫﾙﾀﾞに置いてください");
+        QTest::newRow("no library") << "NVIEWLIB.DLL" << "" << false << missing
+                                    << "NVIEWLIB.DLL がないか読み込めません。このﾌﾟﾛｸﾞﾗﾑと同じﾌｫﾙﾀﾞに NVIEWLIB.DLL を置いてください"
+                                    << false;
+        QTest::newRow("no control list") << "zelfin.ini" << "" << false << missing << "zelfin.ini" + member << false;
+        QTest::newRow("control list is a folder")
+            << "zelfin.ini" << "folder" << false << missing << "zelfin.ini" + member << false;
         QTest::newRow("control list is a dangling link")
-            << "zelfin.ini" << "dangling link" << false << "ﾌｧｲﾙがありません" << false;
-        QTest::newRow("no data file") << "zelfin.dat" << "" << false << "ﾌｧｲﾙがありません" << false;
-        QTest::newRow("target missing") << "" << "" << false << "ﾌｧｲﾙがありません" << true;
-        QTest::newRow("size differs") << "" << "" << true << "ﾌｧｲﾙが一致しませんでした" << true;
+            << "zelfin.ini" << "dangling link" << false << missing << "zelfin.ini" + member << false;
+        QTest::newRow("no data file") << "zelfin.dat" << "" << false << missing << "zelfin.dat" + member << false;
+        QTest::newRow("target missing")
+            << "" << "" << false << missing
+            << "このﾌｫﾙﾀﾞには対象のﾌｧｲﾙがありません。JPEGのあるﾌｫﾙﾀﾞを選んでください" << true;
+        QTest::newRow("size differs") << "" << "" << true << "ﾌｧｲﾙが一致しませんでした"
+                                      << "a.jpg の大きさがﾊﾟｯｹｰｼﾞの作成時と異なります。対象のﾌｫﾙﾀﾞか確かめてください"
+                                      << true;
     }
     void failuresShowTheirText() {
         QFETCH(QString, remove);
         QFETCH(QString, plant);
         QFETCH(bool, growTarget);
         QFETCH(QString, text);
+        QFETCH(QString, second);
         QFETCH(bool, prompted);
         PackageOnDisk package;
         const std::string member = package.folders.package + remove.toStdString();
@@ -145,7 +156,7 @@ private slots:
         QCOMPARE(RunAndPressOk(dialogs, package.folders.package, seen), 0);
         QVERIFY(seen.shown);
         QCOMPARE(seen.caption, QStringLiteral("ｴﾗｰ"));
-        QCOMPARE(seen.label, text);
+        QCOMPARE(seen.label, text + "\n" + second);
         QCOMPARE(dialogs.folderTitles.size(), prompted ? 1 : 0);
         QVERIFY(dialogs.messages.empty());
     }

@@ -5,6 +5,7 @@
 #include "platform/file.h"
 #include "platform/int_text.h"
 #include "platform/path.h"
+#include "zelfin/engine/target_survey.h"
 
 namespace zelfin {
 
@@ -32,16 +33,21 @@ Failure OpenContentList(const std::string &path, const platform::TStringList &co
 
 }  // namespace
 
-Failure OpenPackage(Gra &gra, const std::string &programFolder, RunState &state) {
-    if (!gra.LoadFrom(programFolder)) return Failure::FileMissing;
+Failure OpenPackage(Gra &gra, const std::string &programFolder, RunState &state, MissingMember *member) {
+    const auto missing = [member](MissingMember which) {
+        if (member != nullptr) *member = which;
+        return Failure::FileMissing;
+    };
+    if (member != nullptr) *member = MissingMember::None;
+    if (!gra.LoadFrom(programFolder)) return missing(MissingMember::Library);
 
     // A file, not just a name: a folder or a dangling link is no control list.
     const std::string listPath = programFolder + package::kControlListName;
-    if (!platform::IsRegularFile(listPath)) return Failure::FileMissing;
+    if (!platform::IsRegularFile(listPath)) return missing(MissingMember::ControlList);
     state.controlList.LoadFromFile(listPath);
 
     state.dataFile = std::make_unique<package::DataFileReader>(programFolder + package::kDataFileName);
-    if (!state.dataFile->IsOpen()) return Failure::FileMissing;
+    if (!state.dataFile->IsOpen()) return missing(MissingMember::DataFile);
 
     return OpenContentList(programFolder + package::kContentListName, state.controlList, state.contentList);
 }
@@ -59,17 +65,24 @@ ApplySettings ReadSettings(const platform::TStringList &list, const std::string 
 }
 
 FailureReport VerifyTargets(const RunState &state, const std::string &targetFolder) {
+    FailureReport report;
     if (const Failure failure = VerifyEntries(state.controlList, targetFolder); failure != Failure::None) {
-        return {failure, {}, FileProblem::None, {}};
+        report.failure = failure;
+    } else if (state.contentList) {
+        report = VerifyContent(*state.contentList, targetFolder);
     }
-    if (state.contentList) return VerifyContent(*state.contentList, targetFolder);
-    return {};
+    // The designed pass stops at the first problem; the user is told all of them.
+    if (report.failure != Failure::None)
+        report.detail = DetailOf(SurveyTargets(state.controlList, state.contentList, targetFolder));
+    return report;
 }
 
 PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt, RunState &state) {
     PreparedRun run;
-    if (const Failure failure = OpenPackage(gra, programFolder, state); failure != Failure::None) {
-        run.outcome = {RunOutcome::Kind::Result, failure, {}, FileProblem::None, {}};
+    MissingMember member = MissingMember::None;
+    if (const Failure failure = OpenPackage(gra, programFolder, state, &member); failure != Failure::None) {
+        run.outcome = {RunOutcome::Kind::Result, failure, {}, FileProblem::None, {}, {}};
+        run.outcome.detail.member = member;
         return run;
     }
 
@@ -91,7 +104,8 @@ PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderP
 
     const FailureReport verified = VerifyTargets(state, folder);
     if (verified.failure != Failure::None) {
-        run.outcome = {RunOutcome::Kind::Result, verified.failure, verified.fileName, verified.problem, verified.reason};
+        run.outcome = {RunOutcome::Kind::Result, verified.failure, verified.fileName,
+                       verified.problem,         verified.reason,  verified.detail};
         return run;
     }
     run.ready = true;

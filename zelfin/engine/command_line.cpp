@@ -8,6 +8,7 @@
 #include "platform/path.h"
 #include "zelfin/engine/applier_run.h"
 #include "zelfin/engine/restore.h"
+#include "zelfin/engine/target_survey.h"
 
 namespace zelfin {
 
@@ -71,16 +72,34 @@ int ReportVerification(const FailureReport &report, std::FILE *err) {
         break;
     default: Say(err, FailureText(report.failure), "verification failed; nothing was changed"); break;
     }
+    // Which files, and the way out.
+    const std::string detail = DetailLine(report);
+    if (!detail.empty()) Say(err, detail, DetailLineEnglish(report));
     return static_cast<int>(ExitStatus::VerificationFailed);
 }
 
-int ReportBadPackage(Failure failure, std::FILE *err) {
+int ReportBadPackage(Failure failure, MissingMember member, std::FILE *err) {
     if (failure == Failure::BadPackage) {
         Say(err, "zelfin.sum が正しくありません", "zelfin.sum beside the program is unreadable or does not fit the package");
-    } else {
-        Say(err, FailureText(failure), "zelfin.ini, zelfin.dat or NVIEWLIB.DLL beside the program is missing");
+        return static_cast<int>(ExitStatus::BadPackage);
     }
+    Say(err, FailureText(failure), "zelfin.ini, zelfin.dat or NVIEWLIB.DLL beside the program is missing");
+    FailureReport report;
+    report.failure = failure;
+    report.detail.member = member;
+    const std::string detail = DetailLine(report);
+    if (!detail.empty()) Say(err, detail, DetailLineEnglish(report));
     return static_cast<int>(ExitStatus::BadPackage);
+}
+
+const char *StateWords(FileState state) {
+    switch (state) {
+    case FileState::Ok: return "一致 / ok";
+    case FileState::Missing: return "ありません / missing";
+    case FileState::SizeDiffers: return "大きさが違います / size differs";
+    case FileState::ContentDiffers: return "内容が違います / content differs";
+    }
+    return "";
 }
 
 int Apply(const std::string &folder, Gra &gra, RunState &state, std::FILE *err, const std::atomic<bool> *cancel) {
@@ -114,9 +133,25 @@ int Apply(const std::string &folder, Gra &gra, RunState &state, std::FILE *err, 
     return static_cast<int>(ExitStatus::ApplicationFailed);
 }
 
+// Every listed file with its state, then the summary; any file not ok makes
+// the run a failed verification. The verification pass comes first, so a
+// size line that is not an integer is the broken package it always was.
 int Check(const std::string &folder, RunState &state, std::FILE *err) {
     const FailureReport verified = VerifyTargets(state, folder);
-    if (verified.failure != Failure::None) return ReportVerification(verified, err);
+    const std::vector<FileSurvey> survey = SurveyTargets(state.controlList, state.contentList, folder);
+    size_t bad = 0;
+    for (const FileSurvey &file : survey) {
+        std::fprintf(err, "%s: %s\n", file.name.c_str(), StateWords(file.state));
+        bad += file.state == FileState::Ok ? 0 : 1;
+    }
+    if (verified.failure != Failure::None) {
+        const bool backups = verified.detail.backupsFound;
+        Say(err, "一致しないﾌｧｲﾙが " + std::to_string(bad) + " 件あります。ﾌｧｲﾙは何も変更していません" +
+                     (backups ? "。既に更新されている可能性があります (元に戻すには --restore)" : ""),
+            std::to_string(bad) + " of " + std::to_string(survey.size()) + " files do not match; nothing was changed" +
+                (backups ? "; they may already be updated (to undo: --restore)" : ""));
+        return static_cast<int>(ExitStatus::VerificationFailed);
+    }
     Say(err, "確認しました。ﾌｧｲﾙは一致しています",
         state.contentList ? "checked: every file has its recorded size and content; nothing was changed"
                           : "checked: every file has its recorded size; nothing was changed");
@@ -248,8 +283,9 @@ int RunCommandLine(const std::vector<std::string> &args, Gra &gra, const std::st
 
     RunState state;
     try {
-        if (const Failure failure = OpenPackage(gra, programFolder, state); failure != Failure::None) {
-            return ReportBadPackage(failure, err);
+        MissingMember member = MissingMember::None;
+        if (const Failure failure = OpenPackage(gra, programFolder, state, &member); failure != Failure::None) {
+            return ReportBadPackage(failure, member, err);
         }
         switch (line->mode) {
         case CommandMode::Check: return Check(folder, state, err);
