@@ -112,18 +112,23 @@ app_pid=""
 echo "e2e: a quality line that is no integer is reported in a box titled fix"
 
 # No NVIEWLIB.DLL beside the program: the result window "ｴﾗｰ" at once, no
-# prompt; OK ends the program.
+# prompt, wider than designed for the line saying where the library belongs;
+# OK ends the program.
 rm -f "$work/pkg/NVIEWLIB.DLL"
 "$wine_run" "$work/pkg/fix.exe" >"$work/app.log" 2>&1 &
 app_pid=$!
 failure=$(wait_for_window "ｴﾗｰ" 60) || { echo "e2e: no error window without the library"; show_windows; exit 1; }
 [ -z "$(find_window "Browse for Folder")" ] || { echo "e2e: a prompt although the library is missing"; exit 1; }
+eval "$(xdotool getwindowgeometry --shell "$failure")"
+[ "$WIDTH" -gt 209 ] || { echo "e2e: the error window has no room for the line naming the library (${WIDTH} wide)"; exit 1; }
 deadline=$(( $(now) + 30 ))
 while app_alive; do
   [ "$(now)" -le "$deadline" ] || { echo "e2e: the program did not end on OK (2)"; show_windows; exit 1; }
   if geometry=$(xdotool getwindowgeometry --shell "$failure" 2>/dev/null); then
     eval "$geometry"
-    xdotool mousemove $((X + 157)) $((Y + 60)) click 1 2>/dev/null || true
+    # The window grows for its second line; OK keeps its distance from the
+    # bottom right corner (designed: centre at 157, 60 of 209 x 88).
+    xdotool mousemove $((X + WIDTH - 52)) $((Y + HEIGHT - 28)) click 1 2>/dev/null || true
   fi
   for _ in $(seq 20); do app_alive || break; sleep 0.05; done
 done
