@@ -59,9 +59,10 @@ wait_for_window "Browse for Folder" 60 >/dev/null || { echo "e2e: no folder prom
 # Return accepts the folder the prompt opened on, the desktop.
 result=$(press_until_window "Browse for Folder" Return "完了") || { echo "e2e: no success window"; show_windows; exit 1; }
 
-# The window's client area is 209 x 88.
+# The window's client area is the designed 209 x 88, grown for the lines
+# under "更新しました。" (the files updated, the backups, how to undo).
 eval "$(xdotool getwindowgeometry --shell "$result")"
-[ "$WIDTH" = 209 ] && [ "$HEIGHT" = 88 ] || { echo "e2e: result window is ${WIDTH}x${HEIGHT}"; exit 1; }
+[ "$WIDTH" -ge 209 ] && [ "$HEIGHT" -gt 88 ] || { echo "e2e: result window is ${WIDTH}x${HEIGHT}"; exit 1; }
 
 after=$(sha256sum "$desktop/a.jpg" | cut -d' ' -f1)
 [ "$before" != "$after" ] || { echo "e2e: the target was not patched"; exit 1; }

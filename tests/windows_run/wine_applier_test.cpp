@@ -114,7 +114,11 @@ TEST(WineApplier, AppliesWithPixelsAndBackups) {
     const WindowsPackage pkg;
     const WineResult result = pkg.Run();
     ASSERT_EQ(result.status, static_cast<int>(ExitStatus::Done)) << result.said;
-    EXPECT_NE(result.said.find("更新しました。"), std::string::npos) << result.said;
+    EXPECT_NE(result.said.find("更新しました。2 個のﾌｧｲﾙを更新しました"), std::string::npos) << result.said;
+    EXPECT_NE(result.said.find("done: 2 files updated; the old files are kept beside them with a last \"~\" "
+                               "(a.jp~); to undo, run with --restore --folder"),
+              std::string::npos)
+        << result.said;
     ExpectPatched(pkg.Target("a.jpg"), pkg.old[0], 0xFF0000);
     ExpectPatched(pkg.Target("b.jpg"), pkg.old[1], 0x0000FF);
     EXPECT_EQ(testsupport::ReadFile(pkg.Target("a.jp~")), pkg.old[0]);

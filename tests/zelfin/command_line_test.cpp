@@ -77,7 +77,10 @@ TEST(CommandLine, AppliesWithOneLinePerFileAndASummary) {
     const Printed printed = run.Run(run.Apply());
     EXPECT_EQ(printed.status, static_cast<int>(ExitStatus::Done));
     EXPECT_EQ(printed.err.substr(0, printed.err.find("更新")), "[1/2] a.jpg\n[2/2] b.jpg\n");
-    EXPECT_EQ(LastLine(printed.err), "更新しました。 / done: the package was applied");
+    EXPECT_EQ(LastLine(printed.err),
+              "更新しました。2 個のﾌｧｲﾙを更新しました 元のﾌｧｲﾙは a.jp~ のように最後を ~ にした名前で同じﾌｫﾙﾀﾞに"
+              "残しています。元に戻すには --restore --folder で実行してください / done: 2 files updated; the old "
+              "files are kept beside them with a last \"~\" (a.jp~); to undo, run with --restore --folder");
     EXPECT_NE(testsupport::ReadFile(run.Target("a.jpg")), run.aOld);
     EXPECT_EQ(testsupport::ReadFile(run.Target("a.jp~")), run.aOld);
     EXPECT_EQ(Names(run.folders.target), (std::vector<std::string>{"a.jpg", "a.jp~", "b.jpg", "b.jp~"}));
@@ -108,7 +111,9 @@ TEST(CommandLine, LosslessFallBackIsSaidForItsFile) {
               std::string::npos)
         << fallback.err;
     EXPECT_EQ(fallback.err.find("a.jpg: "), std::string::npos) << fallback.err;
-    EXPECT_EQ(LastLine(fallback.err), "更新しました。 / done: the package was applied");
+    EXPECT_EQ(LastLine(fallback.err),
+              "更新しました。2 個のﾌｧｲﾙを更新しました (元のﾌｧｲﾙは残していません) / done: 2 files updated, no "
+              "backups kept");
 }
 
 // Ctrl+C (the signal handler sets the flag) rolls the application back.

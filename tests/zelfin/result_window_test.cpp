@@ -81,9 +81,11 @@ private slots:
         QCOMPARE(RunAndPressOk(dialogs, package.folders.package, seen), 0);
         QVERIFY(seen.shown);
         QCOMPARE(seen.caption, QStringLiteral("完了"));
-        QCOMPARE(seen.label, QStringLiteral("更新しました。"));
-        QCOMPARE(seen.clientSize, QSize(209, 88));
-        QCOMPARE(seen.buttonPos, QPoint(120, 48));
+        // The designed text first, then what happened; the window grows for
+        // it and OK keeps its distance from the bottom right corner.
+        QCOMPARE(seen.label, QStringLiteral("更新しました。\n1 個のﾌｧｲﾙを更新しました (元のﾌｧｲﾙは残していません)"));
+        QVERIFY(seen.clientSize.width() >= 209 && seen.clientSize.height() > 88);
+        QCOMPARE(seen.buttonPos, QPoint(seen.clientSize.width() - 89, seen.clientSize.height() - 40));
         QCOMPARE(dialogs.folderTitles, QStringList{QStringLiteral("title")});
         // The question starts where the program (and its package) lies.
         QCOMPARE(dialogs.folderStarts, QStringList{QString::fromStdString(package.folders.package)});
@@ -103,6 +105,20 @@ private slots:
         QVERIFY(dialogs.folderTitles.isEmpty());
         QVERIFY(dialogs.messages.empty());
         QVERIFY(testsupport::ReadFile(package.folders.target + "a.jpg") != before);
+    }
+
+    // With backups the success says where the old files are and how to undo.
+    void successWithBackupsSaysHowToUndo() {
+        PackageOnDisk package(true);
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.folderAnswers.push_back(package.Target());
+        Shown seen;
+        QCOMPARE(RunAndPressOk(dialogs, package.folders.package, seen), 0);
+        QCOMPARE(seen.caption, QStringLiteral("完了"));
+        QCOMPARE(seen.label, QStringLiteral("更新しました。\n1 個のﾌｧｲﾙを更新しました\n"
+                                            "元のﾌｧｲﾙは a.jp~ のように最後を ~ にした名前で同じﾌｫﾙﾀﾞに残しています。"
+                                            "元に戻すには --restore --folder で実行してください"));
+        QVERIFY(testsupport::FileExists(package.folders.target + "a.jp~"));
     }
 
     void failuresShowTheirText_data() {

@@ -1,10 +1,13 @@
 #include "zelfin/engine/applier_run.h"
 
+#include <set>
+
 #include "package/package_files.h"
 #include "platform/cp932.h"
 #include "platform/file.h"
 #include "platform/int_text.h"
 #include "platform/path.h"
+#include "zelfin/engine/entry_paths.h"
 #include "zelfin/engine/target_survey.h"
 
 namespace zelfin {
@@ -29,6 +32,20 @@ Failure OpenContentList(const std::string &path, const platform::TStringList &co
     if (!list || !package::NamesAreEntries(*list, controlList)) return Failure::BadPackage;
     out = std::move(list);
     return Failure::None;
+}
+
+// A result the window shows, carrying everything the report says.
+RunOutcome OutcomeOf(const FailureReport &report) {
+    RunOutcome outcome;
+    outcome.kind = RunOutcome::Kind::Result;
+    outcome.failure = report.failure;
+    outcome.fileName = report.fileName;
+    outcome.problem = report.problem;
+    outcome.reason = report.reason;
+    outcome.detail = report.detail;
+    outcome.filesUpdated = report.filesUpdated;
+    outcome.backupExample = report.backupExample;
+    return outcome;
 }
 
 }  // namespace
@@ -81,7 +98,7 @@ PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderP
     PreparedRun run;
     MissingMember member = MissingMember::None;
     if (const Failure failure = OpenPackage(gra, programFolder, state, &member); failure != Failure::None) {
-        run.outcome = {RunOutcome::Kind::Result, failure, {}, FileProblem::None, {}, {}};
+        run.outcome = OutcomeOf(FailureOf(failure));
         run.outcome.detail.member = member;
         return run;
     }
@@ -96,7 +113,8 @@ PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderP
 
     // Every folder here is at least "/"; an empty answer means none was chosen.
     if (folder.empty()) {
-        run.outcome = {RunOutcome::Kind::EndQuietly, Failure::None, {}, FileProblem::None, {}};
+        run.outcome = RunOutcome{};
+        run.outcome.kind = RunOutcome::Kind::EndQuietly;
         return run;
     }
     if (folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
@@ -104,8 +122,7 @@ PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderP
 
     const FailureReport verified = VerifyTargets(state, folder);
     if (verified.failure != Failure::None) {
-        run.outcome = {RunOutcome::Kind::Result, verified.failure, verified.fileName,
-                       verified.problem,         verified.reason,  verified.detail};
+        run.outcome = OutcomeOf(verified);
         return run;
     }
     run.ready = true;
@@ -115,8 +132,21 @@ PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderP
 RunOutcome FinishRun(const Gra &gra, RunState &state, const ApplySettings &settings, ApplyObserver *observer) {
     FailureReport report;
     const Failure failure = ApplyEntries(state.controlList, *state.dataFile, settings, gra, observer, &report);
-    if (failure == Failure::None) state.dataFile->Close();
-    return {RunOutcome::Kind::Result, failure, report.fileName, report.problem, report.reason};
+    report.failure = failure;
+    RunOutcome outcome = OutcomeOf(report);
+    if (failure != Failure::None) return outcome;
+    state.dataFile->Close();
+    // One file per distinct name, as the application groups them.
+    std::set<std::string> names;
+    const int count = package::EntryCount(state.controlList);
+    for (int k = 1; k <= count; ++k)
+        names.insert(state.controlList[package::EntryLine(k, package::EntryField::Name)]);
+    outcome.filesUpdated = static_cast<int>(names.size());
+    if (settings.backup && count > 0) {
+        const std::string first = state.controlList[package::EntryLine(1, package::EntryField::Name)];
+        outcome.backupExample = platform::Cp932ToUtf8ForDisplay(BackupName(first));
+    }
+    return outcome;
 }
 
 RunOutcome RunApplier(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt, RunState &state,

@@ -31,8 +31,13 @@ struct RunOutcome {
     std::string reason;
     // For a missing file or a size mismatch: which files, for the line under the text.
     VerifyDetail detail;
+    // For a success: files written, and the first one's backup name (empty without backups).
+    int filesUpdated = 0;
+    std::string backupExample;
 
-    [[nodiscard]] FailureReport Report() const { return {failure, fileName, problem, reason, detail}; }
+    [[nodiscard]] FailureReport Report() const {
+        return {failure, fileName, problem, reason, detail, filesUpdated, backupExample};
+    }
 };
 
 // What the run keeps alive until the program ends: the data file stays open
@@ -75,7 +80,9 @@ struct PreparedRun {
 [[nodiscard]] PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt,
                                      RunState &state);
 
-// The application of a prepared run; closes the data file after success.
+// The application of a prepared run; closes the data file after success,
+// and then says how many files were written and, with backups, the first
+// one's backup name.
 [[nodiscard]] RunOutcome FinishRun(const Gra &gra, RunState &state, const ApplySettings &settings,
                                    ApplyObserver *observer = nullptr);
 

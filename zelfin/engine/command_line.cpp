@@ -109,9 +109,13 @@ int Apply(const std::string &folder, Gra &gra, RunState &state, std::FILE *err, 
     PrintingObserver observer(err, cancel);
     const RunOutcome outcome = FinishRun(gra, state, settings, &observer);
     switch (outcome.failure) {
-    case Failure::None:
-        Say(err, "更新しました。", "done: the package was applied");
+    case Failure::None: {
+        // One last line: what happened, where the old files are, how to undo.
+        std::string japanese = SuccessLines(outcome.Report());
+        for (size_t at = japanese.find('\n'); at != std::string::npos; at = japanese.find('\n')) japanese[at] = ' ';
+        Say(err, "更新しました。" + japanese, SuccessLineEnglish(outcome.Report()));
         return static_cast<int>(ExitStatus::Done);
+    }
     case Failure::Cancelled:
         Say(err, "中止しました。ﾌｧｲﾙは何も変更されていません", "cancelled; nothing was changed");
         break;

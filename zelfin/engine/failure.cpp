@@ -85,6 +85,23 @@ std::string DetailLineEnglish(const FailureReport &report) {
     return {};
 }
 
+std::string SuccessLines(const FailureReport &report) {
+    if (report.filesUpdated == 0) return "更新するﾌｧｲﾙはありませんでした。ﾌｧｲﾙは何も変更されていません";
+    std::string text = std::to_string(report.filesUpdated) + " 個のﾌｧｲﾙを更新しました";
+    if (report.backupExample.empty()) return text + " (元のﾌｧｲﾙは残していません)";
+    return text + "\n元のﾌｧｲﾙは " + report.backupExample +
+           " のように最後を ~ にした名前で同じﾌｫﾙﾀﾞに残しています。元に戻すには --restore --folder で実行してください";
+}
+
+std::string SuccessLineEnglish(const FailureReport &report) {
+    if (report.filesUpdated == 0) return "done: no file to update, nothing was changed";
+    std::string text = "done: " + std::to_string(report.filesUpdated) +
+                       (report.filesUpdated == 1 ? " file updated" : " files updated");
+    if (report.backupExample.empty()) return text + ", no backups kept";
+    return text + "; the old files are kept beside them with a last \"~\" (" + report.backupExample +
+           "); to undo, run with --restore --folder";
+}
+
 const char *FailureText(Failure failure) {
     switch (failure) {
     case Failure::FileMissing: return "ﾌｧｲﾙがありません";
@@ -123,6 +140,7 @@ std::string ProblemLineEnglish(const FailureReport &report) {
 }
 
 std::string WindowText(const FailureReport &report) {
+    if (report.failure == Failure::None) return "更新しました。\n" + SuccessLines(report);
     std::string text = FailureText(report.failure);
     const std::string problem = ProblemLine(report);
     if (!problem.empty()) text += "\n" + problem;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelfin {
@@ -51,7 +52,19 @@ struct FailureReport {
     FileProblem problem = FileProblem::None;
     std::string reason;
     VerifyDetail detail;
+    // For a success: the files written, and the backup name of the first
+    // one (UTF-8, no folder), empty when the package keeps no backups.
+    int filesUpdated = 0;
+    std::string backupExample;
 };
+
+// A report of failure about fileName (may be empty), with nothing else said.
+[[nodiscard]] inline FailureReport FailureOf(Failure failure, std::string fileName = {}) {
+    FailureReport report;
+    report.failure = failure;
+    report.fileName = std::move(fileName);
+    return report;
+}
 
 // The fixed text of a failure, UTF-8; empty for None. For the failures the
 // applier has always reported this is the whole text.
@@ -70,7 +83,14 @@ struct FailureReport {
 [[nodiscard]] std::string DetailLine(const FailureReport &report);
 [[nodiscard]] std::string DetailLineEnglish(const FailureReport &report);
 
-// What the result window shows: the fixed text, then the file's problem
+// What a success says after "更新しました。": how many files were updated,
+// where the old files are kept and how to undo; Japanese (one or two lines
+// for the window) and English (one line for the command line).
+[[nodiscard]] std::string SuccessLines(const FailureReport &report);
+[[nodiscard]] std::string SuccessLineEnglish(const FailureReport &report);
+
+// What the result window shows: for a success "更新しました。" and the
+// success lines; otherwise the fixed text, then the file's problem
 // where there is one, and for the failures that leave the folder as it was
 // a last line saying so. A content mismatch names its file.
 [[nodiscard]] std::string WindowText(const FailureReport &report);
