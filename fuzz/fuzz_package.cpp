@@ -179,7 +179,8 @@ Outcome RunPackage() {
         }
         verified = true;
         zelfin::ApplySettings settings{g_folders.target, quality, backup, 1};
-        settings.lossless = package::PatchModeLineMeansLossless(list[package::kPatchModeLine]);
+        settings.lossless =
+            list.Count() > package::kPatchModeLine && package::PatchModeLineMeansLossless(list[package::kPatchModeLine]);
         const zelfin::Failure failure = zelfin::ApplyEntries(list, data, settings, LinkedGra());
         return failure == zelfin::Failure::None ? Outcome::Applied : Outcome::ApplyStopped;
     } catch (const platform::PlatformError &) {

@@ -60,10 +60,11 @@ press_until_window() {
   return 1
 }
 
-# OK ends the program: a real click on the result window's button at
-# (120, 48), 75 x 25, repeated while the window stays and the program runs (a
-# click that arrives before the button is ready is lost). Then the program's
-# exit status must be 0.
+# OK ends the program: a real click on the result window's button, 75 x 25,
+# designed at (120, 48) of 209 x 88 and kept at that distance from the bottom
+# right corner when the window grows for a longer text; repeated while the
+# window stays and the program runs (a click that arrives before the button
+# is ready is lost). Then the program's exit status must be 0.
 close_with_ok() {
   local result=$1 deadline geometry status=0
   deadline=$(( $(now) + 30 ))
@@ -71,7 +72,7 @@ close_with_ok() {
     [ "$(now)" -le "$deadline" ] || { echo "e2e: the program did not end on OK"; show_windows; return 1; }
     if geometry=$(xdotool getwindowgeometry --shell "$result" 2>/dev/null); then
       eval "$geometry"
-      xdotool mousemove $((X + 157)) $((Y + 60)) click 1 2>/dev/null || true
+      xdotool mousemove $((X + WIDTH - 52)) $((Y + HEIGHT - 28)) click 1 2>/dev/null || true
     fi
     for _ in $(seq 20); do app_alive || break; sleep 0.05; done
   done

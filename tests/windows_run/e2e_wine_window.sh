@@ -59,9 +59,10 @@ wait_for_window "Browse for Folder" 60 >/dev/null || { echo "e2e: no folder prom
 # Return accepts the folder the prompt opened on, the desktop.
 result=$(press_until_window "Browse for Folder" Return "完了") || { echo "e2e: no success window"; show_windows; exit 1; }
 
-# The window's client area is 209 x 88.
+# The window's client area is the designed 209 x 88, grown for the lines
+# under "更新しました。" (the files updated, the backups, how to undo).
 eval "$(xdotool getwindowgeometry --shell "$result")"
-[ "$WIDTH" = 209 ] && [ "$HEIGHT" = 88 ] || { echo "e2e: result window is ${WIDTH}x${HEIGHT}"; exit 1; }
+[ "$WIDTH" -ge 209 ] && [ "$HEIGHT" -gt 88 ] || { echo "e2e: result window is ${WIDTH}x${HEIGHT}"; exit 1; }
 
 after=$(sha256sum "$desktop/a.jpg" | cut -d' ' -f1)
 [ "$before" != "$after" ] || { echo "e2e: the target was not patched"; exit 1; }
@@ -70,16 +71,34 @@ after=$(sha256sum "$desktop/a.jpg" | cut -d' ' -f1)
 close_with_ok "$result"
 echo "e2e: patched through the real prompt and closed with OK, under Wine"
 
+# A folder dropped onto the program in Explorer arrives as its one argument:
+# the result window comes without a prompt. The old picture is put back
+# first, so the package fits the folder again.
+cp "$desktop/a.jp~" "$desktop/a.jpg"
+rm -f "$desktop/a.jp~"
+"$wine_run" "$work/pkg/fix.exe" "Z:${desktop//\//\\}" >"$work/app.log" 2>&1 &
+app_pid=$!
+result=$(wait_for_window "完了" 60) || { echo "e2e: no success window for a dropped folder"; show_windows; exit 1; }
+[ -z "$(find_window "Browse for Folder")" ] || { echo "e2e: a prompt although a folder was given"; exit 1; }
+[ "$(sha256sum "$desktop/a.jpg" | cut -d' ' -f1)" = "$after" ] || { echo "e2e: the dropped folder was not patched"; exit 1; }
+close_with_ok "$result"
+echo "e2e: a folder given as the only argument is patched in the window, without the prompt"
+
 # A quality line that is no integer, the prompt cancelled: the exception
-# report (stop icon, the message and a full stop, the program's name "Fix" as
-# caption) instead of a silent end, and no result window.
+# report (stop icon, the message and a full stop, the application title "fix"
+# as caption: the file name cut at its first full stop, the characters after
+# the first in lower case) instead of a silent end, and no result window.
+# xdotool matches names ignoring case: the title found is then compared
+# exactly.
 printf 'title\r\n9x\r\n1\r\nnone\r\nnone\r\nnone\r\n' > "$work/pkg/zelfin.ini"
 : > "$work/pkg/zelfin.dat"
 rm -f "$work/pkg/zelfin.sum"
 "$wine_run" "$work/pkg/fix.exe" >"$work/app.log" 2>&1 &
 app_pid=$!
 wait_for_window "Browse for Folder" 60 >/dev/null || { echo "e2e: no folder prompt (2)"; show_windows; exit 1; }
-report=$(press_until_window "Browse for Folder" Escape "^Fix$") || { echo "e2e: no exception report titled Fix"; show_windows; exit 1; }
+report=$(press_until_window "Browse for Folder" Escape "^fix$") || { echo "e2e: no exception report titled fix"; show_windows; exit 1; }
+title=$(xdotool getwindowname "$report" 2>/dev/null || true)
+[ "$title" = "fix" ] || { echo "e2e: the exception report is titled '$title', not 'fix'"; show_windows; exit 1; }
 [ -z "$(find_window "完了")" ] && [ -z "$(find_window "ｴﾗｰ")" ] || { echo "e2e: a result window with the report"; exit 1; }
 deadline=$(( $(now) + 30 ))
 while app_alive; do
@@ -91,21 +110,26 @@ status=0
 wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" -eq 0 ] || { echo "e2e: the program failed after the report ($status)"; exit 1; }
-echo "e2e: a quality line that is no integer is reported in a box titled Fix"
+echo "e2e: a quality line that is no integer is reported in a box titled fix"
 
 # No NVIEWLIB.DLL beside the program: the result window "ｴﾗｰ" at once, no
-# prompt; OK ends the program.
+# prompt, wider than designed for the line saying where the library belongs;
+# OK ends the program.
 rm -f "$work/pkg/NVIEWLIB.DLL"
 "$wine_run" "$work/pkg/fix.exe" >"$work/app.log" 2>&1 &
 app_pid=$!
 failure=$(wait_for_window "ｴﾗｰ" 60) || { echo "e2e: no error window without the library"; show_windows; exit 1; }
 [ -z "$(find_window "Browse for Folder")" ] || { echo "e2e: a prompt although the library is missing"; exit 1; }
+eval "$(xdotool getwindowgeometry --shell "$failure")"
+[ "$WIDTH" -gt 209 ] || { echo "e2e: the error window has no room for the line naming the library (${WIDTH} wide)"; exit 1; }
 deadline=$(( $(now) + 30 ))
 while app_alive; do
   [ "$(now)" -le "$deadline" ] || { echo "e2e: the program did not end on OK (2)"; show_windows; exit 1; }
   if geometry=$(xdotool getwindowgeometry --shell "$failure" 2>/dev/null); then
     eval "$geometry"
-    xdotool mousemove $((X + 157)) $((Y + 60)) click 1 2>/dev/null || true
+    # The window grows for its second line; OK keeps its distance from the
+    # bottom right corner (designed: centre at 157, 60 of 209 x 88).
+    xdotool mousemove $((X + WIDTH - 52)) $((Y + HEIGHT - 28)) click 1 2>/dev/null || true
   fi
   for _ in $(seq 20); do app_alive || break; sleep 0.05; done
 done

@@ -114,7 +114,11 @@ TEST(WineApplier, AppliesWithPixelsAndBackups) {
     const WindowsPackage pkg;
     const WineResult result = pkg.Run();
     ASSERT_EQ(result.status, static_cast<int>(ExitStatus::Done)) << result.said;
-    EXPECT_NE(result.said.find("更新しました。"), std::string::npos) << result.said;
+    EXPECT_NE(result.said.find("更新しました。2 個のﾌｧｲﾙを更新しました"), std::string::npos) << result.said;
+    EXPECT_NE(result.said.find("done: 2 files updated; the old files are kept beside them with a last \"~\" "
+                               "(a.jp~); to undo, run with --restore --folder"),
+              std::string::npos)
+        << result.said;
     ExpectPatched(pkg.Target("a.jpg"), pkg.old[0], 0xFF0000);
     ExpectPatched(pkg.Target("b.jpg"), pkg.old[1], 0x0000FF);
     EXPECT_EQ(testsupport::ReadFile(pkg.Target("a.jp~")), pkg.old[0]);
@@ -290,6 +294,39 @@ TEST(WineApplier, TraversalNamesAreRefused) {
     }
 }
 
+// --check lists every file with its state on Windows too, and a failed
+// verification names the file and the way out.
+TEST(WineApplier, CheckListsEveryFileAndFailuresNameTheFile) {
+    WindowsPackage pkg;
+    platform::DeleteFile(pkg.Target("b.jpg"));
+    const WineResult check = pkg.Run({"--check", "--folder", WindowsPath(pkg.folders.target)});
+    EXPECT_EQ(check.status, static_cast<int>(ExitStatus::VerificationFailed)) << check.said;
+    EXPECT_NE(check.said.find("a.jpg: 一致 / ok"), std::string::npos) << check.said;
+    EXPECT_NE(check.said.find("b.jpg: ありません / missing"), std::string::npos) << check.said;
+    const WineResult apply = pkg.Run();
+    EXPECT_EQ(apply.status, static_cast<int>(ExitStatus::VerificationFailed)) << apply.said;
+    EXPECT_NE(apply.said.find("b.jpg がありません。正しいﾌｫﾙﾀﾞを選ぶか、ﾌｧｲﾙを戻してください"), std::string::npos)
+        << apply.said;
+}
+
+// Only the three designed header lines: a package without entries, in every
+// mode, and no list-index report.
+TEST(WineApplier, ThreeLineListHasNoEntries) {
+    const WindowsPackage pkg;
+    platform::TStringList list;
+    for (const char *line : {"t", "94", "1"}) list.Add(line);
+    list.SaveToFile(pkg.folders.package + package::kControlListName);
+    platform::DeleteFile(pkg.folders.package + package::kContentListName);
+    const FolderSnapshot before = Snapshot(pkg.folders.target);
+    for (const char *mode : {"--check", "--restore", "--folder"}) {
+        std::vector<std::string> args = {"--folder", WindowsPath(pkg.folders.target)};
+        if (std::string(mode) != "--folder") args.insert(args.begin(), mode);
+        const WineResult result = pkg.Run(args);
+        EXPECT_EQ(result.status, static_cast<int>(ExitStatus::Done)) << mode << ": " << result.said;
+    }
+    EXPECT_EQ(Snapshot(pkg.folders.target), before);
+}
+
 TEST(WineApplier, CheckAndRestoreAndHelp) {
     const WindowsPackage pkg;
     const WineResult check = pkg.Run({"--check", "--folder", WindowsPath(pkg.folders.target)});
@@ -302,6 +339,31 @@ TEST(WineApplier, CheckAndRestoreAndHelp) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.said.find("--folder"), std::string::npos) << help.said;
     EXPECT_EQ(pkg.Run({"--nonsense"}).status, static_cast<int>(ExitStatus::Usage));
+}
+
+// The usual words on Windows too: the usage with the program's own name,
+// "-h", "--version", and a wrong word named.
+TEST(WineApplier, HelpVersionAndUnknownOptions) {
+    const WindowsPackage pkg;
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        int status;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"help", {"--help"}, 0, "  fix.exe --restore --folder DIR"},
+        {"short help", {"-h"}, 0, "  fix.exe --check --folder DIR"},
+        {"version", {"--version"}, 0, "fix.exe (zelfin) "},
+        {"unknown option", {"--nonsense"}, 64, "unknown option: --nonsense"},
+        {"missing name", {WindowsPath(pkg.Target("none.jpg"))}, 64, "unexpected argument: "},
+    };
+    for (const Case &c : cases) {
+        const WineResult result = pkg.Run(c.args);
+        EXPECT_EQ(result.status, c.status) << c.name << ": " << result.said;
+        EXPECT_NE(result.said.find(c.said), std::string::npos) << c.name << ": " << result.said;
+        EXPECT_EQ(result.said.find("<program>"), std::string::npos) << c.name;
+    }
 }
 
 bool StartsWith(const std::vector<uint8_t> &bytes, const char *magic, size_t at = 0) {

@@ -158,6 +158,103 @@ TEST(ApplierRun, MissingHeaderLinesRaiseTheListIndexFailure) {
     }
 }
 
+// Only lines 0 to 2 of the header are the applier's to read; line 3 and the
+// unused lines 4 and 5 may be missing from a list without entries.
+TEST(ApplierRun, ShortHeaderWithoutEntriesSucceedsWithNothingChanged) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> lines;
+        bool answerFolder;
+        RunOutcome::Kind kind;
+    };
+    const Case cases[] = {
+        {"three lines", {"t", "94", "1"}, true, RunOutcome::Kind::Result},
+        {"four lines", {"t", "94", "1", "lossless"}, true, RunOutcome::Kind::Result},
+        {"five lines", {"t", "94", "0", "none", "none"}, true, RunOutcome::Kind::Result},
+        {"three lines, prompt cancelled", {"t", "94", "1"}, false, RunOutcome::Kind::EndQuietly},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Program program;
+        program.WriteList(c.lines);
+        testsupport::WriteFile(program.Target("keep.jpg"), std::string("x"));
+        if (!c.answerFolder) program.answer.clear();
+        const FolderSnapshot before = Snapshot(program.folders.target);
+        RunOutcome outcome;
+        EXPECT_NO_THROW(outcome = program.Run());
+        EXPECT_EQ(outcome.kind, c.kind);
+        EXPECT_EQ(outcome.failure, Failure::None);
+        EXPECT_EQ(program.promptTitles.size(), 1u);
+        EXPECT_EQ(Snapshot(program.folders.target), before);
+    }
+}
+
+// The window's text on a failed verification: the designed text first, then
+// a line naming the files (three, then "他 n 件") and the way out. Five
+// entries (one file named twice) of one byte each; present lists the files
+// put into the target folder with their size.
+TEST(ApplierRun, VerificationFailureNamesTheFilesAndTheWayOut) {
+    struct Case {
+        const char *name;
+        std::vector<std::pair<std::string, std::string>> present;  // name, content
+        std::vector<std::string> backups;                          // "~" names present
+        Failure failure;
+        std::string text;
+    };
+    const std::string missing = "ﾌｧｲﾙがありません\n";
+    const std::string differs = "ﾌｧｲﾙが一致しませんでした\n";
+    const Case cases[] = {
+        {"no listed file", {}, {}, Failure::FileMissing,
+         missing + "このﾌｫﾙﾀﾞには対象のﾌｧｲﾙがありません。JPEGのあるﾌｫﾙﾀﾞを選んでください"},
+        {"one missing", {{"a.jpg", "a"}, {"b.jpg", "b"}, {"c.jpg", "c"}, {"e.jpg", "e"}}, {}, Failure::FileMissing,
+         missing + "d.jpg がありません。正しいﾌｫﾙﾀﾞを選ぶか、ﾌｧｲﾙを戻してください"},
+        {"three missing", {{"b.jpg", "b"}, {"e.jpg", "e"}}, {}, Failure::FileMissing,
+         missing + "a.jpg、c.jpg、d.jpg がありません。正しいﾌｫﾙﾀﾞを選ぶか、ﾌｧｲﾙを戻してください"},
+        {"four missing of five", {{"e.jpg", "e"}}, {"a.jp~"}, Failure::FileMissing,
+         missing + "a.jpg、b.jpg、c.jpg 他 1 件 がありません。正しいﾌｫﾙﾀﾞを選ぶか、ﾌｧｲﾙを戻してください"},
+        {"sizes differ, no backups", {{"a.jpg", "aa"}, {"b.jpg", "b"}, {"c.jpg", "cc"}, {"d.jpg", "d"}, {"e.jpg", "e"}},
+         {}, Failure::SizeMismatch,
+         differs + "a.jpg、c.jpg の大きさがﾊﾟｯｹｰｼﾞの作成時と異なります。対象のﾌｫﾙﾀﾞか確かめてください"},
+        {"sizes differ beside backups", {{"a.jpg", "aa"}, {"b.jpg", "b"}, {"c.jpg", "c"}, {"d.jpg", "d"}, {"e.jpg", "e"}},
+         {"a.jp~"}, Failure::SizeMismatch,
+         differs + "a.jpg は既に更新されている可能性があります。元に戻すには --restore --folder で実行してください"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Program program;
+        PackageBuilder builder;
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "a.jpg", "d.jpg", "e.jpg"})
+            builder.AddRawEntry(name, "1", "0", "0", "1", {0});
+        builder.Write(program.folders.package);
+        for (const auto &[name, content] : c.present) testsupport::WriteFile(program.Target(name), content);
+        for (const std::string &name : c.backups) testsupport::WriteFile(program.Target(name), std::string("old"));
+        const FolderSnapshot before = Snapshot(program.folders.target);
+        const RunOutcome outcome = program.Run();
+        EXPECT_TRUE(IsResult(outcome, c.failure));
+        EXPECT_EQ(zelfin::WindowText(outcome.Report()), c.text);
+        EXPECT_EQ(Snapshot(program.folders.target), before);
+    }
+}
+
+// The same package run twice on one folder, backups on: the second run says
+// the files may already be updated and how to undo.
+TEST(ApplierRun, SecondRunSaysTheFilesMayAlreadyBeUpdated) {
+    Program program;
+    WriteJpeg(program.Target("a.jpg"), testsupport::MakePhotoLike(40, 30, 3));
+    PackageBuilder builder("94", true);
+    builder.AddEntry("a.jpg", program.Target("a.jpg"), 2, 2, MakeSolid(8, 8, 0xFF0000));
+    builder.Write(program.folders.package);
+    ASSERT_TRUE(IsResult(program.Run(), Failure::None));
+    zelfin::RunState again;
+    Gra gra;
+    const RunOutcome second = zelfin::RunApplier(
+        gra, program.folders.package, [&](const std::string &) { return program.folders.target; }, again);
+    ASSERT_TRUE(IsResult(second, Failure::SizeMismatch));
+    EXPECT_EQ(zelfin::WindowText(second.Report()),
+              "ﾌｧｲﾙが一致しませんでした\na.jpg は既に更新されている可能性があります。"
+              "元に戻すには --restore --folder で実行してください");
+}
+
 TEST(ApplierRun, QualityLineIsReadEvenAfterACancelledPrompt) {
     Program program;
     program.WriteList({"t", "94 ", "0", "none", "none", "none"});

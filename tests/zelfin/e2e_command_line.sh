@@ -34,7 +34,10 @@ run --check --folder "$work/photos"
 run --folder "$work/photos"
 [ "$status" -eq 0 ] || fail "applying exited $status"
 grep -qx '\[1/1\] a.jpg' "$work/err" || fail "no progress line for a.jpg"
-tail -n 1 "$work/err" | grep -q '^更新しました。 / ' || fail "no Japanese and English summary"
+# The last line: what happened, where the old file is and how to undo it, in
+# Japanese and English.
+tail -n 1 "$work/err" | grep -q '^更新しました。1 個のﾌｧｲﾙを更新しました .*a\.jp~.*--restore.* / done: 1 file updated; .*(a\.jp~); to undo, run with --restore --folder$' \
+  || fail "no Japanese and English summary: $(tail -n 1 "$work/err")"
 [ "$(sha256sum "$work/photos/a.jpg" | cut -d' ' -f1)" != "$before" ] || fail "the target was not patched"
 [ "$(sha256sum "$work/photos/a.jp~" | cut -d' ' -f1)" = "$before" ] || fail "the backup is not the old file"
 [ "$(ls "$work/photos" | sort | tr '\n' ' ')" = "a.jpg a.jp~ " ] || fail "files left behind: $(ls "$work/photos")"

@@ -32,7 +32,7 @@ struct Shown {
 
 // Runs the program; when its window appears, reads it and presses OK.
 int RunAndPressOk(testsupport::ScriptedDialogs &dialogs, const std::string &programFolder, Shown &seen,
-                  const zelfin::ProgressOptions &progress = {}) {
+                  const zelfin::ProgressOptions &progress = {}, const std::string &givenFolder = {}) {
     // Polled: the result window comes after the run, which may turn event
     // loops of its own (the progress window's) before it.
     QTimer reader;
@@ -50,7 +50,8 @@ int RunAndPressOk(testsupport::ScriptedDialogs &dialogs, const std::string &prog
     });
     reader.start(10);
     Gra gra;
-    const int code = zelfin::RunZelfinProgram(dialogs, gra, programFolder, QStringLiteral("Update"), progress);
+    const int code =
+        zelfin::RunZelfinProgram(dialogs, gra, programFolder, QStringLiteral("Update"), progress, givenFolder);
     reader.stop();
     return code;
 }
@@ -80,35 +81,77 @@ private slots:
         QCOMPARE(RunAndPressOk(dialogs, package.folders.package, seen), 0);
         QVERIFY(seen.shown);
         QCOMPARE(seen.caption, QStringLiteral("完了"));
-        QCOMPARE(seen.label, QStringLiteral("更新しました。"));
-        QCOMPARE(seen.clientSize, QSize(209, 88));
-        QCOMPARE(seen.buttonPos, QPoint(120, 48));
+        // The designed text first, then what happened; the window grows for
+        // it and OK keeps its distance from the bottom right corner.
+        QCOMPARE(seen.label, QStringLiteral("更新しました。\n1 個のﾌｧｲﾙを更新しました (元のﾌｧｲﾙは残していません)"));
+        QVERIFY(seen.clientSize.width() >= 209 && seen.clientSize.height() > 88);
+        QCOMPARE(seen.buttonPos, QPoint(seen.clientSize.width() - 89, seen.clientSize.height() - 40));
         QCOMPARE(dialogs.folderTitles, QStringList{QStringLiteral("title")});
         // The question starts where the program (and its package) lies.
         QCOMPARE(dialogs.folderStarts, QStringList{QString::fromStdString(package.folders.package)});
         QVERIFY(dialogs.messages.empty());
     }
 
+    // A folder dropped onto the program is the target: no prompt, the same
+    // run and window.
+    void givenFolderIsTheTargetWithoutPrompt() {
+        PackageOnDisk package;
+        const auto before = testsupport::ReadFile(package.folders.target + "a.jpg");
+        testsupport::ScriptedDialogs dialogs;
+        Shown seen;
+        QCOMPARE(RunAndPressOk(dialogs, package.folders.package, seen, {}, package.folders.target), 0);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.caption, QStringLiteral("完了"));
+        QVERIFY(dialogs.folderTitles.isEmpty());
+        QVERIFY(dialogs.messages.empty());
+        QVERIFY(testsupport::ReadFile(package.folders.target + "a.jpg") != before);
+    }
+
+    // With backups the success says where the old files are and how to undo.
+    void successWithBackupsSaysHowToUndo() {
+        PackageOnDisk package(true);
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.folderAnswers.push_back(package.Target());
+        Shown seen;
+        QCOMPARE(RunAndPressOk(dialogs, package.folders.package, seen), 0);
+        QCOMPARE(seen.caption, QStringLiteral("完了"));
+        QCOMPARE(seen.label, QStringLiteral("更新しました。\n1 個のﾌｧｲﾙを更新しました\n"
+                                            "元のﾌｧｲﾙは a.jp~ のように最後を ~ にした名前で同じﾌｫﾙﾀﾞに残しています。"
+                                            "元に戻すには --restore --folder で実行してください"));
+        QVERIFY(testsupport::FileExists(package.folders.target + "a.jp~"));
+    }
+
     void failuresShowTheirText_data() {
         QTest::addColumn<QString>("remove");   // package member to remove
         QTest::addColumn<QString>("plant");    // what then stands under that name: "", "folder", "dangling link"
         QTest::addColumn<bool>("growTarget");  // one byte appended: the size differs
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("text");    // the designed text: the first line
+        QTest::addColumn<QString>("second");  // the line naming the file and the way out
         QTest::addColumn<bool>("prompted");
-        QTest::newRow("no library") << "NVIEWLIB.DLL" << "" << false << "ﾌｧｲﾙがありません" << false;
-        QTest::newRow("no control list") << "zelfin.ini" << "" << false << "ﾌｧｲﾙがありません" << false;
-        QTest::newRow("control list is a folder") << "zelfin.ini" << "folder" << false << "ﾌｧｲﾙがありません" << false;
+        const QString missing = QStringLiteral("ﾌｧｲﾙがありません");
+        const QString member = QStringLiteral(" がありません。ﾊﾟｯｹｰｼﾞのﾌｧｲﾙをすべてこのﾌﾟﾛｸﾞﾗﾑと同じﾌｫﾙﾀﾞに置いてください");
+        QTest::newRow("no library") << "NVIEWLIB.DLL" << "" << false << missing
+                                    << "NVIEWLIB.DLL がないか読み込めません。このﾌﾟﾛｸﾞﾗﾑと同じﾌｫﾙﾀﾞに NVIEWLIB.DLL を置いてください"
+                                    << false;
+        QTest::newRow("no control list") << "zelfin.ini" << "" << false << missing << "zelfin.ini" + member << false;
+        QTest::newRow("control list is a folder")
+            << "zelfin.ini" << "folder" << false << missing << "zelfin.ini" + member << false;
         QTest::newRow("control list is a dangling link")
-            << "zelfin.ini" << "dangling link" << false << "ﾌｧｲﾙがありません" << false;
-        QTest::newRow("no data file") << "zelfin.dat" << "" << false << "ﾌｧｲﾙがありません" << false;
-        QTest::newRow("target missing") << "" << "" << false << "ﾌｧｲﾙがありません" << true;
-        QTest::newRow("size differs") << "" << "" << true << "ﾌｧｲﾙが一致しませんでした" << true;
+            << "zelfin.ini" << "dangling link" << false << missing << "zelfin.ini" + member << false;
+        QTest::newRow("no data file") << "zelfin.dat" << "" << false << missing << "zelfin.dat" + member << false;
+        QTest::newRow("target missing")
+            << "" << "" << false << missing
+            << "このﾌｫﾙﾀﾞには対象のﾌｧｲﾙがありません。JPEGのあるﾌｫﾙﾀﾞを選んでください" << true;
+        QTest::newRow("size differs") << "" << "" << true << "ﾌｧｲﾙが一致しませんでした"
+                                      << "a.jpg の大きさがﾊﾟｯｹｰｼﾞの作成時と異なります。対象のﾌｫﾙﾀﾞか確かめてください"
+                                      << true;
     }
     void failuresShowTheirText() {
         QFETCH(QString, remove);
         QFETCH(QString, plant);
         QFETCH(bool, growTarget);
         QFETCH(QString, text);
+        QFETCH(QString, second);
         QFETCH(bool, prompted);
         PackageOnDisk package;
         const std::string member = package.folders.package + remove.toStdString();
@@ -129,7 +172,7 @@ private slots:
         QCOMPARE(RunAndPressOk(dialogs, package.folders.package, seen), 0);
         QVERIFY(seen.shown);
         QCOMPARE(seen.caption, QStringLiteral("ｴﾗｰ"));
-        QCOMPARE(seen.label, text);
+        QCOMPARE(seen.label, text + "\n" + second);
         QCOMPARE(dialogs.folderTitles.size(), prompted ? 1 : 0);
         QVERIFY(dialogs.messages.empty());
     }

@@ -13,10 +13,12 @@
 
 #include "package/package_files.h"
 #include "platform/cp932.h"
+#include "platform/file.h"
 #include "platform/string_list.h"
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
 #include "tests/support/library_path.h"
+#include "tests/support/no_display_run.h"
 #include "tests/zelfin/package_fixture.h"
 #include "tests/zelforge/batch_folders.h"
 #include "tests/zelforge/detection_pictures.h"
@@ -66,30 +68,8 @@ std::vector<std::string> Names(const std::string &folder) { return zelfin_test::
 
 // A program started with no display of any kind in its environment: a
 // window program would abort (Qt finds no platform); the command lines must
-// decide before any Qt object exists. Standard error goes to errPath.
-int RunWithoutDisplay(const std::string &program, const std::vector<std::string> &args, const std::string &errPath) {
-    std::vector<std::string> environment{"PATH=/usr/bin:/bin", "HOME=/tmp", "LANG=C.UTF-8"};
-    for (const char *keep : {"TMPDIR", "XDG_RUNTIME_DIR"})
-        if (const char *value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
-    std::vector<char *> argv{const_cast<char *>(program.c_str())};
-    for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char *> envp;
-    for (std::string &entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(err, 2);
-        dup2(null, 1);
-        execve(program.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+// decide before any Qt object exists.
+using testsupport::RunWithoutDisplay;
 
 int RunProgramWithoutDisplay(const std::vector<std::string> &args, const std::string &errPath) {
     return RunWithoutDisplay(testsupport::DistDir() + "/zelforge", args, errPath);
@@ -305,6 +285,54 @@ TEST(BatchProgram, RunsWithNoDisplayAtAll) {
     EXPECT_NE(text.find("[4/5] d.jpg\n"), std::string::npos) << text;
 
     EXPECT_EQ(RunProgramWithoutDisplay({"--auto", f.oldFolder}, errPath), 64);
+}
+
+// Every start that is not the batch command, with no display: help and
+// version answer on standard output, a wrong word is named first, and the
+// windows say they need a display; the usage carries the program's name.
+// Nothing is written anywhere.
+TEST(BatchProgram, OtherStartsWithNoDisplayAtAll) {
+    BatchFolders f;
+    (void)forge_test::FillUsualSet(f);
+    const std::string errPath = f.root.File("err.txt"), outPath = f.root.File("out.txt");
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        int status;
+        std::string firstLine;  // the first line said (out for 0, err otherwise) contains it
+        const char *alsoSaid;
+    };
+    const Case cases[] = {
+        {"help", {"--help"}, 0, "使い方 / Usage:", "  zelforge --auto OLD_DIR"},
+        {"short help", {"-h"}, 0, "使い方 / Usage:", "  zelforge -h, --help"},
+        {"help inside the batch words", {"--auto", "--help"}, 0, "使い方 / Usage:", "--lossless"},
+        {"version", {"--version"}, 0, "zelforge (zelforge) ", ""},
+        {"unknown option", {"--bogus"}, 64, "unknown option: --bogus", "  zelforge --auto"},
+        {"a word", {"folder"}, 64, "unexpected argument: folder", "使い方"},
+        {"unknown batch option", {"--auto", f.oldFolder, f.newFolder, f.package + "patch", "--fast"}, 64,
+         "unknown option: --fast", "使い方"},
+        {"batch option twice", {"--auto", f.oldFolder, f.newFolder, f.package + "patch", "--lossless", "--lossless"},
+         64, "option given twice: --lossless", "使い方"},
+        {"batch value missing", {"--auto", f.oldFolder, f.newFolder, f.package + "patch", "--quality"}, 64,
+         "option needs a value: --quality", "使い方"},
+        {"batch folder extra", {"--auto", f.oldFolder, f.newFolder, f.package + "patch", "x"}, 64,
+         "unexpected argument: x", "使い方"},
+        {"batch folder missing", {"--auto", f.oldFolder}, 64, "give exactly OLD_DIR NEW_DIR DIST_FILE", "使い方"},
+        {"windows", {}, 64, "画面を表示できません", "zelforge --auto (see --help)"},
+    };
+    const auto before = zelfin_test::Snapshot(f.root.path());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RunWithoutDisplay(testsupport::DistDir() + "/zelforge", c.args, errPath, outPath), c.status);
+        std::string said = testsupport::ReadFileString(c.status == 0 ? outPath : errPath);
+        EXPECT_NE(said.substr(0, said.find('\n')).find(c.firstLine), std::string::npos) << said;
+        EXPECT_NE(said.find(c.alsoSaid), std::string::npos) << said;
+        EXPECT_EQ(said.find("{program}"), std::string::npos) << said;
+        // The files the runs write their words to are the only change.
+        platform::DeleteFile(errPath);
+        platform::DeleteFile(outPath);
+    }
+    EXPECT_EQ(zelfin_test::Snapshot(f.root.path()), before);
 }
 
 }  // namespace

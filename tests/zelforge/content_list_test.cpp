@@ -72,6 +72,10 @@ TEST(ContentList, ThatCannotBeWrittenStopsTheFinishingWithTheDataFileOpen) {
     EXPECT_THROW((void)FinishPackage(p.vars, p.dir.path() + "/no-tools/"), platform::FileCreateError);
     EXPECT_TRUE(p.vars.DataFile != nullptr);
     EXPECT_FALSE(p.vars.PackageFinished);
+    // No control list stays behind for a cancel to leave in the folder.
+    EXPECT_FALSE(testsupport::FileExists(p.vars.PackageFolder + "zelfin.ini"));
+    CancelPackage(p.vars);
+    EXPECT_FALSE(testsupport::FileExists(p.vars.PackageFolder + "zelfin.dat"));
 }
 
 }  // namespace

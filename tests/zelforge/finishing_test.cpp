@@ -196,36 +196,43 @@ private slots:
         QVERIFY(!s.form1->isVisible());
     }
 
-    // "zelfin.ini" cannot be created: the platform's report, nothing else
-    // happens, and the data file stays open; finishing again, recording on
-    // and cancelling all still work.
+    // "zelfin.ini" or "zelfin.sum" cannot be created: the platform's report,
+    // nothing else happens, no control list is left in the folder, and the
+    // data file stays open; finishing again, recording on and cancelling all
+    // still work, and a cancel leaves nothing.
     void controlListCannotBeSaved_data() {
+        QTest::addColumn<QString>("blocked");
         QTest::addColumn<bool>("thenCancel");
-        QTest::newRow("then finished") << false;
-        QTest::newRow("then cancelled") << true;
+        QTest::newRow("zelfin.ini, then finished") << QStringLiteral("zelfin.ini") << false;
+        QTest::newRow("zelfin.ini, then cancelled") << QStringLiteral("zelfin.ini") << true;
+        QTest::newRow("zelfin.sum, then finished") << QStringLiteral("zelfin.sum") << false;
+        QTest::newRow("zelfin.sum, then cancelled") << QStringLiteral("zelfin.sum") << true;
     }
 
     void controlListCannotBeSaved() {
+        QFETCH(QString, blocked);
         QFETCH(bool, thenCancel);
+        const std::string member = blocked.toStdString();
         AuthoringScene s;
         QVERIFY(RecordOne(s, "old.jpg", 6));
-        std::filesystem::create_directory(s.PackageFile("zelfin.ini"));
+        std::filesystem::create_directory(s.PackageFile(member));
         s.form1->finishAction->trigger();
         QCOMPARE(s.dialogs.messages.size(), 2u);
         QCOMPARE(s.dialogs.messages[1].text,
-                 QString::fromStdString("ﾌｧｲﾙ " + s.package + "zelfin.ini を作成できません."));
+                 QString::fromStdString("ﾌｧｲﾙ " + s.package + member + " を作成できません."));
         QCOMPARE(s.dialogs.messages[1].caption, platform::ApplicationTitle(QCoreApplication::applicationFilePath()));
         QCOMPARE(s.dialogs.messages[1].flags, 16);
         QVERIFY(s.dialogs.openedFolders.isEmpty());
         QVERIFY(!testsupport::FileExists(s.PackageFile("patch")));
         QVERIFY(!s.vars.PackageFinished);
         QVERIFY(s.form1->isVisible());
+        std::filesystem::remove(s.PackageFile(member));
+        QCOMPARE(s.PackageNames(), std::vector<std::string>{"zelfin.dat"});
 
         const int32_t offset = s.vars.DataOffset;
         QVERIFY(RecordOne(s, "other.jpg", 7));
         QCOMPARE(s.vars.ControlList[16], std::to_string(offset));
         QCOMPARE(FileBytes(s.PackageFile("zelfin.dat")).size(), static_cast<size_t>(s.vars.DataOffset));
-        std::filesystem::remove(s.PackageFile("zelfin.ini"));
 
         if (thenCancel) {
             s.form1->cancelAction->trigger();

@@ -1,10 +1,14 @@
 #include "zelfin/engine/applier_run.h"
 
+#include <set>
+
 #include "package/package_files.h"
 #include "platform/cp932.h"
 #include "platform/file.h"
 #include "platform/int_text.h"
 #include "platform/path.h"
+#include "zelfin/engine/entry_paths.h"
+#include "zelfin/engine/target_survey.h"
 
 namespace zelfin {
 
@@ -30,18 +34,37 @@ Failure OpenContentList(const std::string &path, const platform::TStringList &co
     return Failure::None;
 }
 
+// A result the window shows, carrying everything the report says.
+RunOutcome OutcomeOf(const FailureReport &report) {
+    RunOutcome outcome;
+    outcome.kind = RunOutcome::Kind::Result;
+    outcome.failure = report.failure;
+    outcome.fileName = report.fileName;
+    outcome.problem = report.problem;
+    outcome.reason = report.reason;
+    outcome.detail = report.detail;
+    outcome.filesUpdated = report.filesUpdated;
+    outcome.backupExample = report.backupExample;
+    return outcome;
+}
+
 }  // namespace
 
-Failure OpenPackage(Gra &gra, const std::string &programFolder, RunState &state) {
-    if (!gra.LoadFrom(programFolder)) return Failure::FileMissing;
+Failure OpenPackage(Gra &gra, const std::string &programFolder, RunState &state, MissingMember *member) {
+    const auto missing = [member](MissingMember which) {
+        if (member != nullptr) *member = which;
+        return Failure::FileMissing;
+    };
+    if (member != nullptr) *member = MissingMember::None;
+    if (!gra.LoadFrom(programFolder)) return missing(MissingMember::Library);
 
     // A file, not just a name: a folder or a dangling link is no control list.
     const std::string listPath = programFolder + package::kControlListName;
-    if (!platform::IsRegularFile(listPath)) return Failure::FileMissing;
+    if (!platform::IsRegularFile(listPath)) return missing(MissingMember::ControlList);
     state.controlList.LoadFromFile(listPath);
 
     state.dataFile = std::make_unique<package::DataFileReader>(programFolder + package::kDataFileName);
-    if (!state.dataFile->IsOpen()) return Failure::FileMissing;
+    if (!state.dataFile->IsOpen()) return missing(MissingMember::DataFile);
 
     return OpenContentList(programFolder + package::kContentListName, state.controlList, state.contentList);
 }
@@ -51,22 +74,32 @@ ApplySettings ReadSettings(const platform::TStringList &list, const std::string 
     settings.targetFolder = targetFolder;
     settings.quality = platform::StrToInt(list[package::kQualityLine]);
     settings.backup = package::BackupLineMeansOn(list[package::kBackupLine]);
-    settings.lossless = package::PatchModeLineMeansLossless(list[package::kPatchModeLine]);
+    // Line 3 is our extension: a list of only the three designed header
+    // lines the applier reads is a complete package without entries.
+    settings.lossless =
+        list.Count() > package::kPatchModeLine && package::PatchModeLineMeansLossless(list[package::kPatchModeLine]);
     return settings;
 }
 
 FailureReport VerifyTargets(const RunState &state, const std::string &targetFolder) {
+    FailureReport report;
     if (const Failure failure = VerifyEntries(state.controlList, targetFolder); failure != Failure::None) {
-        return {failure, {}, FileProblem::None, {}};
+        report.failure = failure;
+    } else if (state.contentList) {
+        report = VerifyContent(*state.contentList, targetFolder);
     }
-    if (state.contentList) return VerifyContent(*state.contentList, targetFolder);
-    return {};
+    // The designed pass stops at the first problem; the user is told all of them.
+    if (report.failure != Failure::None)
+        report.detail = DetailOf(SurveyTargets(state.controlList, state.contentList, targetFolder));
+    return report;
 }
 
 PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt, RunState &state) {
     PreparedRun run;
-    if (const Failure failure = OpenPackage(gra, programFolder, state); failure != Failure::None) {
-        run.outcome = {RunOutcome::Kind::Result, failure, {}, FileProblem::None, {}};
+    MissingMember member = MissingMember::None;
+    if (const Failure failure = OpenPackage(gra, programFolder, state, &member); failure != Failure::None) {
+        run.outcome = OutcomeOf(FailureOf(failure));
+        run.outcome.detail.member = member;
         return run;
     }
 
@@ -80,7 +113,8 @@ PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderP
 
     // Every folder here is at least "/"; an empty answer means none was chosen.
     if (folder.empty()) {
-        run.outcome = {RunOutcome::Kind::EndQuietly, Failure::None, {}, FileProblem::None, {}};
+        run.outcome = RunOutcome{};
+        run.outcome.kind = RunOutcome::Kind::EndQuietly;
         return run;
     }
     if (folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
@@ -88,7 +122,7 @@ PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderP
 
     const FailureReport verified = VerifyTargets(state, folder);
     if (verified.failure != Failure::None) {
-        run.outcome = {RunOutcome::Kind::Result, verified.failure, verified.fileName, verified.problem, verified.reason};
+        run.outcome = OutcomeOf(verified);
         return run;
     }
     run.ready = true;
@@ -98,8 +132,21 @@ PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderP
 RunOutcome FinishRun(const Gra &gra, RunState &state, const ApplySettings &settings, ApplyObserver *observer) {
     FailureReport report;
     const Failure failure = ApplyEntries(state.controlList, *state.dataFile, settings, gra, observer, &report);
-    if (failure == Failure::None) state.dataFile->Close();
-    return {RunOutcome::Kind::Result, failure, report.fileName, report.problem, report.reason};
+    report.failure = failure;
+    RunOutcome outcome = OutcomeOf(report);
+    if (failure != Failure::None) return outcome;
+    state.dataFile->Close();
+    // One file per distinct name, as the application groups them.
+    std::set<std::string> names;
+    const int count = package::EntryCount(state.controlList);
+    for (int k = 1; k <= count; ++k)
+        names.insert(state.controlList[package::EntryLine(k, package::EntryField::Name)]);
+    outcome.filesUpdated = static_cast<int>(names.size());
+    if (settings.backup && count > 0) {
+        const std::string first = state.controlList[package::EntryLine(1, package::EntryField::Name)];
+        outcome.backupExample = platform::Cp932ToUtf8ForDisplay(BackupName(first));
+    }
+    return outcome;
 }
 
 RunOutcome RunApplier(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt, RunState &state,

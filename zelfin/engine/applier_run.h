@@ -29,8 +29,15 @@ struct RunOutcome {
     // For a failed write: what happened to that file, and the image library's reason.
     FileProblem problem = FileProblem::None;
     std::string reason;
+    // For a missing file or a size mismatch: which files, for the line under the text.
+    VerifyDetail detail;
+    // For a success: files written, and the first one's backup name (empty without backups).
+    int filesUpdated = 0;
+    std::string backupExample;
 
-    [[nodiscard]] FailureReport Report() const { return {failure, fileName, problem, reason}; }
+    [[nodiscard]] FailureReport Report() const {
+        return {failure, fileName, problem, reason, detail, filesUpdated, backupExample};
+    }
 };
 
 // What the run keeps alive until the program ends: the data file stays open
@@ -48,14 +55,18 @@ struct RunState {
 // anything has that name. FileMissing for a missing member, BadPackage for
 // a content list that cannot be read, is malformed or names a file that is
 // no entry's. Throws FileOpenError when "zelfin.ini" exists but cannot be
-// opened.
-[[nodiscard]] Failure OpenPackage(Gra &gra, const std::string &programFolder, RunState &state);
+// opened. member, when given, receives which member a FileMissing concerns.
+[[nodiscard]] Failure OpenPackage(Gra &gra, const std::string &programFolder, RunState &state,
+                                  MissingMember *member = nullptr);
 
-// The header lines the passes need. Throws ListIndexError for a missing line
-// and ConvertError for a quality line that is not an integer.
+// The header lines the passes need. Throws ListIndexError for a missing
+// line 1 or 2 and ConvertError for a quality line that is not an integer;
+// line 3 ("lossless") is read only where the list has it.
 [[nodiscard]] ApplySettings ReadSettings(const platform::TStringList &list, const std::string &targetFolder);
 
 // Sizes, then content when the package has a content list. Writes nothing.
+// On a failure the report's detail names every missing file and every file
+// of another size (SurveyTargets), whatever the first failure was.
 [[nodiscard]] FailureReport VerifyTargets(const RunState &state, const std::string &targetFolder);
 
 // The applier's run up to the application: bind the library, find the
@@ -69,7 +80,9 @@ struct PreparedRun {
 [[nodiscard]] PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt,
                                      RunState &state);
 
-// The application of a prepared run; closes the data file after success.
+// The application of a prepared run; closes the data file after success,
+// and then says how many files were written and, with backups, the first
+// one's backup name.
 [[nodiscard]] RunOutcome FinishRun(const Gra &gra, RunState &state, const ApplySettings &settings,
                                    ApplyObserver *observer = nullptr);
 

@@ -8,17 +8,25 @@
 #include "platform/path.h"
 #include "zelfin/engine/applier_run.h"
 #include "zelfin/engine/restore.h"
+#include "zelfin/engine/target_survey.h"
 
 namespace zelfin {
 
 namespace {
 
-constexpr const char *kUsage =
-    "使い方 / Usage:\n"
-    "  <program> --folder DIR            apply the package beside the program to DIR\n"
-    "  <program> --check --folder DIR    verify only (sizes and content), change nothing\n"
-    "  <program> --restore --folder DIR  put the backups of the listed files back\n"
-    "  <program> --help                  this text\n"
+#ifndef ZEL_VERSION
+#define ZEL_VERSION "unknown"
+#endif
+
+constexpr const char *kUsageLines[] = {
+    " --folder DIR            apply the package beside the program to DIR\n",
+    " --check --folder DIR    verify only (sizes and content), change nothing\n",
+    " --restore --folder DIR  put the backups of the listed files back\n",
+    " DIR                     the window program on DIR, without the folder prompt\n",
+    " -h, --help              this text\n",
+    " --version               the program's version\n",
+};
+constexpr const char *kUsageTail =
     "Without options the program asks for the folder in a window.\n"
     "Exit status: 0 done, 1 verification failed (nothing changed), 2 application failed\n"
     "(nothing changed), 3 package or NVIEWLIB.DLL missing or unreadable, 64 usage error.\n";
@@ -64,16 +72,34 @@ int ReportVerification(const FailureReport &report, std::FILE *err) {
         break;
     default: Say(err, FailureText(report.failure), "verification failed; nothing was changed"); break;
     }
+    // Which files, and the way out.
+    const std::string detail = DetailLine(report);
+    if (!detail.empty()) Say(err, detail, DetailLineEnglish(report));
     return static_cast<int>(ExitStatus::VerificationFailed);
 }
 
-int ReportBadPackage(Failure failure, std::FILE *err) {
+int ReportBadPackage(Failure failure, MissingMember member, std::FILE *err) {
     if (failure == Failure::BadPackage) {
         Say(err, "zelfin.sum が正しくありません", "zelfin.sum beside the program is unreadable or does not fit the package");
-    } else {
-        Say(err, FailureText(failure), "zelfin.ini, zelfin.dat or NVIEWLIB.DLL beside the program is missing");
+        return static_cast<int>(ExitStatus::BadPackage);
     }
+    Say(err, FailureText(failure), "zelfin.ini, zelfin.dat or NVIEWLIB.DLL beside the program is missing");
+    FailureReport report;
+    report.failure = failure;
+    report.detail.member = member;
+    const std::string detail = DetailLine(report);
+    if (!detail.empty()) Say(err, detail, DetailLineEnglish(report));
     return static_cast<int>(ExitStatus::BadPackage);
+}
+
+const char *StateWords(FileState state) {
+    switch (state) {
+    case FileState::Ok: return "一致 / ok";
+    case FileState::Missing: return "ありません / missing";
+    case FileState::SizeDiffers: return "大きさが違います / size differs";
+    case FileState::ContentDiffers: return "内容が違います / content differs";
+    }
+    return "";
 }
 
 int Apply(const std::string &folder, Gra &gra, RunState &state, std::FILE *err, const std::atomic<bool> *cancel) {
@@ -83,9 +109,13 @@ int Apply(const std::string &folder, Gra &gra, RunState &state, std::FILE *err, 
     PrintingObserver observer(err, cancel);
     const RunOutcome outcome = FinishRun(gra, state, settings, &observer);
     switch (outcome.failure) {
-    case Failure::None:
-        Say(err, "更新しました。", "done: the package was applied");
+    case Failure::None: {
+        // One last line: what happened, where the old files are, how to undo.
+        std::string japanese = SuccessLines(outcome.Report());
+        for (size_t at = japanese.find('\n'); at != std::string::npos; at = japanese.find('\n')) japanese[at] = ' ';
+        Say(err, "更新しました。" + japanese, SuccessLineEnglish(outcome.Report()));
         return static_cast<int>(ExitStatus::Done);
+    }
     case Failure::Cancelled:
         Say(err, "中止しました。ﾌｧｲﾙは何も変更されていません", "cancelled; nothing was changed");
         break;
@@ -107,9 +137,25 @@ int Apply(const std::string &folder, Gra &gra, RunState &state, std::FILE *err, 
     return static_cast<int>(ExitStatus::ApplicationFailed);
 }
 
+// Every listed file with its state, then the summary; any file not ok makes
+// the run a failed verification. The verification pass comes first, so a
+// size line that is not an integer is the broken package it always was.
 int Check(const std::string &folder, RunState &state, std::FILE *err) {
     const FailureReport verified = VerifyTargets(state, folder);
-    if (verified.failure != Failure::None) return ReportVerification(verified, err);
+    const std::vector<FileSurvey> survey = SurveyTargets(state.controlList, state.contentList, folder);
+    size_t bad = 0;
+    for (const FileSurvey &file : survey) {
+        std::fprintf(err, "%s: %s\n", file.name.c_str(), StateWords(file.state));
+        bad += file.state == FileState::Ok ? 0 : 1;
+    }
+    if (verified.failure != Failure::None) {
+        const bool backups = verified.detail.backupsFound;
+        Say(err, "一致しないﾌｧｲﾙが " + std::to_string(bad) + " 件あります。ﾌｧｲﾙは何も変更していません" +
+                     (backups ? "。既に更新されている可能性があります (元に戻すには --restore)" : ""),
+            std::to_string(bad) + " of " + std::to_string(survey.size()) + " files do not match; nothing was changed" +
+                (backups ? "; they may already be updated (to undo: --restore)" : ""));
+        return static_cast<int>(ExitStatus::VerificationFailed);
+    }
     Say(err, "確認しました。ﾌｧｲﾙは一致しています",
         state.contentList ? "checked: every file has its recorded size and content; nothing was changed"
                           : "checked: every file has its recorded size; nothing was changed");
@@ -133,45 +179,103 @@ int Restore(const std::string &folder, RunState &state, std::FILE *err) {
 
 }  // namespace
 
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string> &args) {
+ProgramStart DecideStart(const std::vector<std::string> &args) {
+    if (args.empty()) return {StartKind::Window, {}};
+    // Options keep the command line; so does a name that is nothing here,
+    // which the command line then reports.
+    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') return {StartKind::CommandLine, {}};
+    std::string folder = args[0];
+    if (platform::IsRegularFile(folder)) {
+        folder = platform::ExtractFilePath(folder);
+        if (folder.empty()) folder = "./";
+    } else if (!platform::IsDirectory(folder)) {
+        return {StartKind::CommandLine, {}};
+    }
+    if (folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
+    return {StartKind::WindowOnFolder, folder};
+}
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string> &args, std::string *problem) {
+    const auto refuse = [problem](const std::string &japanese, const std::string &english) {
+        if (problem != nullptr) *problem = japanese + " / " + english;
+        return std::nullopt;
+    };
     CommandLine line;
-    bool check = false, restore = false, help = false, haveFolder = false;
+    bool check = false, restore = false, help = false, version = false, haveFolder = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
+        const bool folderOption = arg == "--folder" || arg.rfind("--folder=", 0) == 0;
         if (arg == "--check") {
             check = true;
         } else if (arg == "--restore") {
             restore = true;
-        } else if (arg == "--help") {
+        } else if (arg == "--help" || arg == "-h") {
             help = true;
-        } else if (arg == "--folder" && i + 1 < args.size() && !haveFolder) {
+        } else if (arg == "--version") {
+            version = true;
+        } else if (folderOption && haveFolder) {
+            return refuse("--folder が2回あります", "--folder is given twice");
+        } else if (arg == "--folder") {
+            if (i + 1 >= args.size()) return refuse("--folder の後にﾌｫﾙﾀﾞがありません", "--folder needs a folder");
             line.folder = args[++i];
             haveFolder = true;
-        } else if (arg.rfind("--folder=", 0) == 0 && !haveFolder) {
+        } else if (folderOption) {
             line.folder = arg.substr(9);
             haveFolder = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return refuse("不明なｵﾌﾟｼｮﾝです: " + arg, "unknown option: " + arg);
         } else {
-            return std::nullopt;
+            return refuse("余分な引数です: " + arg, "unexpected argument: " + arg);
         }
     }
     if (help) {
         line.mode = CommandMode::Help;
         return line;
     }
-    if (!haveFolder || line.folder.empty() || (check && restore)) return std::nullopt;
+    if (version) {
+        line.mode = CommandMode::Version;
+        return line;
+    }
+    if (check && restore) return refuse("--check と --restore は一緒に使えません", "--check and --restore exclude each other");
+    if (!haveFolder || line.folder.empty()) return refuse("--folder でﾌｫﾙﾀﾞを指定してください", "no --folder DIR given");
     line.mode = check ? CommandMode::Check : restore ? CommandMode::Restore : CommandMode::Apply;
     return line;
 }
 
+std::string UsageText(const std::string &programName) {
+    std::string text = "使い方 / Usage:\n";
+    for (const char *line : kUsageLines) text += "  " + programName + line;
+    return text + kUsageTail;
+}
+
+std::string NoDisplayText(const std::string &programName) {
+    return "画面を表示できません。ﾃﾞｨｽﾌﾟﾚｲのある環境で実行するか、" + programName +
+           " --folder DIR で実行してください\n"
+           "No display to show the window on: run it on a desktop, or run " + programName +
+           " --folder DIR (see --help)\n";
+}
+
+std::string VersionText(const std::string &programName) {
+    return programName + " (zelfin) " + ZEL_VERSION + "\n";
+}
+
 int RunCommandLine(const std::vector<std::string> &args, Gra &gra, const std::string &programFolder,
-                   std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel) {
-    const std::optional<CommandLine> line = ParseCommandLine(args);
+                   const std::string &programName, std::FILE *out, std::FILE *err,
+                   const std::atomic<bool> *cancel) {
+    std::string problem;
+    const std::optional<CommandLine> line = ParseCommandLine(args, &problem);
     if (!line) {
-        std::fputs(kUsage, err);
+        // What is wrong first, where a reader's eye lands.
+        std::fprintf(err, "%s\n", problem.c_str());
+        std::fputs(UsageText(programName).c_str(), err);
         return static_cast<int>(ExitStatus::Usage);
     }
     if (line->mode == CommandMode::Help) {
-        std::fputs(kUsage, out);
+        std::fputs(UsageText(programName).c_str(), out);
+        return static_cast<int>(ExitStatus::Done);
+    }
+    if (line->mode == CommandMode::Version) {
+        std::fputs(VersionText(programName).c_str(), out);
         return static_cast<int>(ExitStatus::Done);
     }
     std::string folder = line->folder;
@@ -183,8 +287,9 @@ int RunCommandLine(const std::vector<std::string> &args, Gra &gra, const std::st
 
     RunState state;
     try {
-        if (const Failure failure = OpenPackage(gra, programFolder, state); failure != Failure::None) {
-            return ReportBadPackage(failure, err);
+        MissingMember member = MissingMember::None;
+        if (const Failure failure = OpenPackage(gra, programFolder, state, &member); failure != Failure::None) {
+            return ReportBadPackage(failure, member, err);
         }
         switch (line->mode) {
         case CommandMode::Check: return Check(folder, state, err);

@@ -77,7 +77,7 @@ public:
     // files names none).
     FailureReport Report() {
         const std::lock_guard<std::mutex> guard(lock_);
-        if (report_.failure != failure_) return FailureReport{failure_, {}, FileProblem::None, {}};
+        if (report_.failure != failure_) return FailureOf(failure_);
         return report_;
     }
     // A last look before the renames, which are not cancelled half-way.
@@ -102,7 +102,7 @@ void Work(const ApplyPlan &plan, const package::DataFileReader &dataFile, const 
           const Gra &gra, TargetFolder &folder, SharedRun &run, std::vector<Replacement> &replacements,
           BackgroundFlush *flush) {
     while (const std::optional<size_t> index = run.Take(plan)) {
-        FailureReport report{Failure::WriteFailed, plan[*index].name, FileProblem::None, {}};
+        FailureReport report = FailureOf(Failure::WriteFailed, plan[*index].name);
         try {
             const NewPictureInput input{plan[*index], dataFile, settings.quality, gra, settings.lossless,
                                         [&run, &plan, i = *index](const std::string &reason) {
@@ -146,11 +146,11 @@ Failure VerifyEntries(const platform::TStringList &list, const std::string &targ
 FailureReport VerifyContent(const package::ContentList &sums, const std::string &targetFolder) {
     for (const package::ContentSum &sum : sums) {
         const std::optional<EntryPaths> paths = MakeEntryPaths(targetFolder, sum.name);
-        if (!paths) return {Failure::FileMissing, {}, FileProblem::None, {}};
+        if (!paths) return FailureOf(Failure::FileMissing);
         const std::optional<std::string> hash = package::Sha256OfFile(paths->target);
-        if (!hash) return {Failure::FileMissing, {}, FileProblem::None, {}};
+        if (!hash) return FailureOf(Failure::FileMissing);
         if (*hash != sum.hash)
-            return {Failure::ContentMismatch, paths->target.substr(targetFolder.size()), FileProblem::None, {}};
+            return FailureOf(Failure::ContentMismatch, paths->target.substr(targetFolder.size()));
     }
     return {};
 }
@@ -210,7 +210,7 @@ Failure ApplyEntries(const platform::TStringList &list, const package::DataFileR
         }
     }
     folder.RemoveScratch();
-    if (report != nullptr && report->failure != failure) *report = FailureReport{failure, {}, FileProblem::None, {}};
+    if (report != nullptr && report->failure != failure) *report = FailureOf(failure);
     return failure;
 }
 

@@ -1,5 +1,7 @@
 #include "zelfin/engine/failure.h"
 
+#include <algorithm>
+
 namespace zelfin {
 
 namespace {
@@ -11,7 +13,94 @@ std::string WithReason(std::string line, const std::string &reason) {
     return line;
 }
 
+// At most this many names on the line; the rest are counted.
+constexpr size_t kNamesShown = 3;
+
+std::string Names(const std::vector<std::string> &names, const char *separator, const std::string &more) {
+    std::string text;
+    for (size_t i = 0; i < names.size() && i < kNamesShown; ++i) text += (i == 0 ? "" : separator) + names[i];
+    if (names.size() > kNamesShown) text += more;
+    return text;
+}
+
+std::string NamesJa(const std::vector<std::string> &names) {
+    return Names(names, "、", " 他 " + std::to_string(names.size() - std::min(names.size(), kNamesShown)) + " 件");
+}
+
+std::string NamesEn(const std::vector<std::string> &names) {
+    return Names(names, ", ", " and " + std::to_string(names.size() - std::min(names.size(), kNamesShown)) + " more");
+}
+
+const char *MemberName(MissingMember member) {
+    switch (member) {
+    case MissingMember::Library: return "NVIEWLIB.DLL";
+    case MissingMember::ControlList: return "zelfin.ini";
+    case MissingMember::DataFile: return "zelfin.dat";
+    case MissingMember::None: break;
+    }
+    return "";
+}
+
 }  // namespace
+
+std::string DetailLine(const FailureReport &report) {
+    const VerifyDetail &d = report.detail;
+    if (report.failure == Failure::FileMissing) {
+        if (d.member == MissingMember::Library)
+            return "NVIEWLIB.DLL がないか読み込めません。このﾌﾟﾛｸﾞﾗﾑと同じﾌｫﾙﾀﾞに NVIEWLIB.DLL を置いてください";
+        if (d.member != MissingMember::None)
+            return std::string(MemberName(d.member)) +
+                   " がありません。ﾊﾟｯｹｰｼﾞのﾌｧｲﾙをすべてこのﾌﾟﾛｸﾞﾗﾑと同じﾌｫﾙﾀﾞに置いてください";
+        if (d.missing.empty()) return {};
+        if (d.missing.size() == d.listed)
+            return "このﾌｫﾙﾀﾞには対象のﾌｧｲﾙがありません。JPEGのあるﾌｫﾙﾀﾞを選んでください";
+        return NamesJa(d.missing) + " がありません。正しいﾌｫﾙﾀﾞを選ぶか、ﾌｧｲﾙを戻してください";
+    }
+    if (report.failure == Failure::SizeMismatch && !d.differing.empty()) {
+        if (d.backupsFound)
+            return NamesJa(d.differing) +
+                   " は既に更新されている可能性があります。元に戻すには --restore --folder で実行してください";
+        return NamesJa(d.differing) + " の大きさがﾊﾟｯｹｰｼﾞの作成時と異なります。対象のﾌｫﾙﾀﾞか確かめてください";
+    }
+    return {};
+}
+
+std::string DetailLineEnglish(const FailureReport &report) {
+    const VerifyDetail &d = report.detail;
+    if (report.failure == Failure::FileMissing) {
+        if (d.member == MissingMember::Library)
+            return "NVIEWLIB.DLL is missing or cannot be loaded: put it beside the program";
+        if (d.member != MissingMember::None)
+            return std::string(MemberName(d.member)) + " is missing: put all the package's files beside the program";
+        if (d.missing.empty()) return {};
+        if (d.missing.size() == d.listed)
+            return "this folder holds none of the listed files: choose the folder of the JPEG files";
+        return "missing: " + NamesEn(d.missing) + "; choose the right folder or put the files back";
+    }
+    if (report.failure == Failure::SizeMismatch && !d.differing.empty()) {
+        if (d.backupsFound)
+            return NamesEn(d.differing) + " may already be updated; to undo, run with --restore --folder";
+        return "size differs: " + NamesEn(d.differing) + "; check that this is the right folder";
+    }
+    return {};
+}
+
+std::string SuccessLines(const FailureReport &report) {
+    if (report.filesUpdated == 0) return "更新するﾌｧｲﾙはありませんでした。ﾌｧｲﾙは何も変更されていません";
+    std::string text = std::to_string(report.filesUpdated) + " 個のﾌｧｲﾙを更新しました";
+    if (report.backupExample.empty()) return text + " (元のﾌｧｲﾙは残していません)";
+    return text + "\n元のﾌｧｲﾙは " + report.backupExample +
+           " のように最後を ~ にした名前で同じﾌｫﾙﾀﾞに残しています。元に戻すには --restore --folder で実行してください";
+}
+
+std::string SuccessLineEnglish(const FailureReport &report) {
+    if (report.filesUpdated == 0) return "done: no file to update, nothing was changed";
+    std::string text = "done: " + std::to_string(report.filesUpdated) +
+                       (report.filesUpdated == 1 ? " file updated" : " files updated");
+    if (report.backupExample.empty()) return text + ", no backups kept";
+    return text + "; the old files are kept beside them with a last \"~\" (" + report.backupExample +
+           "); to undo, run with --restore --folder";
+}
 
 const char *FailureText(Failure failure) {
     switch (failure) {
@@ -51,6 +140,7 @@ std::string ProblemLineEnglish(const FailureReport &report) {
 }
 
 std::string WindowText(const FailureReport &report) {
+    if (report.failure == Failure::None) return "更新しました。\n" + SuccessLines(report);
     std::string text = FailureText(report.failure);
     const std::string problem = ProblemLine(report);
     if (!problem.empty()) text += "\n" + problem;
@@ -61,6 +151,11 @@ std::string WindowText(const FailureReport &report) {
     case Failure::ContentMismatch:
         return report.fileName + "\n" + "の内容がﾊﾟｯｹｰｼﾞの作成時と異なります";
     case Failure::BadPackage: return text + "\n(zelfin.sum)";
+    case Failure::FileMissing:
+    case Failure::SizeMismatch: {
+        const std::string detail = DetailLine(report);
+        return detail.empty() ? text : text + "\n" + detail;
+    }
     default: return text;
     }
 }

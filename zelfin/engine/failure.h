@@ -1,5 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zelfin {
 
@@ -25,15 +28,43 @@ enum class FileProblem {
     BlobUnreadable,  // a recorded rectangle in zelfin.dat does not decode
 };
 
+// Which package member beside the program a FileMissing concerns; None when
+// it concerns the target folder.
+enum class MissingMember { None, Library, ControlList, DataFile };
+
+// What the line under a verification failure says: the files it concerns
+// and the way out.
+struct VerifyDetail {
+    MissingMember member = MissingMember::None;
+    std::vector<std::string> missing;    // listed files not in the folder (UTF-8), list order
+    std::vector<std::string> differing;  // listed files whose size differs
+    size_t listed = 0;                   // distinct files the package lists
+    bool backupsFound = false;           // a differing file has a backup ("~") beside it
+};
+
 // A failure and, where the text names one, the file it concerns (UTF-8, no
 // folder); for a failed write, what happened to that file and the image
-// library's own reason (English, may be empty).
+// library's own reason (English, may be empty); for a missing file or a
+// size mismatch, which files and what to do.
 struct FailureReport {
     Failure failure = Failure::None;
     std::string fileName;
     FileProblem problem = FileProblem::None;
     std::string reason;
+    VerifyDetail detail;
+    // For a success: the files written, and the backup name of the first
+    // one (UTF-8, no folder), empty when the package keeps no backups.
+    int filesUpdated = 0;
+    std::string backupExample;
 };
+
+// A report of failure about fileName (may be empty), with nothing else said.
+[[nodiscard]] inline FailureReport FailureOf(Failure failure, std::string fileName = {}) {
+    FailureReport report;
+    report.failure = failure;
+    report.fileName = std::move(fileName);
+    return report;
+}
 
 // The fixed text of a failure, UTF-8; empty for None. For the failures the
 // applier has always reported this is the whole text.
@@ -45,7 +76,21 @@ struct FailureReport {
 [[nodiscard]] std::string ProblemLine(const FailureReport &report);
 [[nodiscard]] std::string ProblemLineEnglish(const FailureReport &report);
 
-// What the result window shows: the fixed text, then the file's problem
+// The line under "ﾌｧｲﾙがありません" or "ﾌｧｲﾙが一致しませんでした": the
+// files concerned (the first three, then "他 n 件") and what to do. Empty
+// when the detail names nothing. Japanese for the windows, English for the
+// command line's second half.
+[[nodiscard]] std::string DetailLine(const FailureReport &report);
+[[nodiscard]] std::string DetailLineEnglish(const FailureReport &report);
+
+// What a success says after "更新しました。": how many files were updated,
+// where the old files are kept and how to undo; Japanese (one or two lines
+// for the window) and English (one line for the command line).
+[[nodiscard]] std::string SuccessLines(const FailureReport &report);
+[[nodiscard]] std::string SuccessLineEnglish(const FailureReport &report);
+
+// What the result window shows: for a success "更新しました。" and the
+// success lines; otherwise the fixed text, then the file's problem
 // where there is one, and for the failures that leave the folder as it was
 // a last line saying so. A content mismatch names its file.
 [[nodiscard]] std::string WindowText(const FailureReport &report);

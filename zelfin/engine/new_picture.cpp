@@ -124,10 +124,10 @@ FailureReport WriteNewPicture(const NewPictureInput &input, TargetFolder &folder
                               const std::function<bool()> &cancelled) {
     replacement.target = input.job.name;
     replacement.backup = input.job.backupName;
-    FailureReport report{Failure::WriteFailed, input.job.name, FileProblem::None, {}};
+    FailureReport report = FailureOf(Failure::WriteFailed, input.job.name);
     const auto failed = [&report] { return report; };
     const auto stopped = [&report] {
-        return FailureReport{Failure::Cancelled, report.fileName, FileProblem::None, {}};
+        return FailureOf(Failure::Cancelled, report.fileName);
     };
     const std::string targetPath = folder.Path() + input.job.name;
     std::optional<OldFile> old;

@@ -14,6 +14,7 @@ set(ZELFIN_ENGINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/restore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/target_folder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/target_survey.cpp
 )
 if(WIN32)
   list(APPEND ZELFIN_ENGINE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/win32/target_folder_access.cpp)

@@ -11,7 +11,8 @@
 namespace zelfin {
 
 int RunZelfinProgram(platform::Dialogs &dialogs, Gra &gra, const std::string &programFolder,
-                     const QString &applicationTitle, const ProgressOptions &progress) {
+                     const QString &applicationTitle, const ProgressOptions &progress,
+                     const std::string &givenFolder) {
     try {
         TForm1 form;
         // Kept until the program ends: after a failure the data file stays
@@ -20,7 +21,8 @@ int RunZelfinProgram(platform::Dialogs &dialogs, Gra &gra, const std::string &pr
         // Recipients usually put the patch beside or inside their pictures'
         // folder: the question starts where the program lies.
         const QString startFolder = QFile::decodeName(QByteArray::fromStdString(programFolder));
-        const FolderPrompt prompt = [&form, &dialogs, startFolder](const std::string &title) {
+        const FolderPrompt prompt = [&form, &dialogs, startFolder, &givenFolder](const std::string &title) {
+            if (!givenFolder.empty()) return givenFolder;
             return dialogs.BrowseForFolder(&form, QString::fromStdString(title), startFolder).toStdString();
         };
         const PreparedRun prepared = PrepareRun(gra, programFolder, prompt, state);

@@ -13,8 +13,10 @@ namespace zelfin {
 // applied off the UI thread behind the progress window, and the outcome
 // shown until OK. All inside the top-level handler for platform failures,
 // whose report ends the program without the result window. Needs a
-// QApplication. Returns the exit code.
+// QApplication. With givenFolder (a folder dropped onto the program) the
+// prompt is not shown and that folder is the target. Returns the exit code.
 int RunZelfinProgram(platform::Dialogs &dialogs, Gra &gra, const std::string &programFolder,
-                     const QString &applicationTitle, const ProgressOptions &progress = {});
+                     const QString &applicationTitle, const ProgressOptions &progress = {},
+                     const std::string &givenFolder = {});
 
 }  // namespace zelfin

@@ -49,10 +49,7 @@ void TForm1::BuildControls() {
 }
 
 void TForm1::ShowOutcome(const FailureReport &report) {
-    if (report.failure == Failure::None) {
-        setWindowTitle(QString::fromUtf8(result_view::kDoneCaption));
-        return;
-    }
+    if (report.failure == Failure::None) setWindowTitle(QString::fromUtf8(result_view::kDoneCaption));
     label->setText(QString::fromStdString(WindowText(report)));
     label->adjustSize();
     const result_view::Layout layout = result_view::LayoutFor(label->width(), label->height());

@@ -15,8 +15,9 @@ class TForm1 : public QWidget {
 public:
     explicit TForm1(QWidget *parent = nullptr);
 
-    // Success: caption "完了" and the designed text; otherwise the caption
-    // stays "ｴﾗｰ" and the label shows the failure's text.
+    // Success: caption "完了", the designed text and under it what was
+    // updated and how to undo; otherwise the caption stays "ｴﾗｰ" and the
+    // label shows the failure's text. The window grows to fit (LayoutFor).
     void ShowOutcome(const FailureReport &report);
 
     QLabel *label = nullptr;          // objectName "Label1"

@@ -54,7 +54,8 @@ std::wstring ApplicationTitle(const std::wstring &executablePath) {
     return name;
 }
 
-int RunWindowProgram(HINSTANCE instance, Gra &gra, const std::string &programFolder) {
+int RunWindowProgram(HINSTANCE instance, Gra &gra, const std::string &programFolder,
+                     const std::string &givenFolder) {
     // The folder prompt is a shell object: it needs COM on this thread.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     try {
@@ -62,7 +63,8 @@ int RunWindowProgram(HINSTANCE instance, Gra &gra, const std::string &programFol
         // Kept until the program ends: after a failure the data file stays
         // open, as the run leaves it.
         RunState state;
-        const FolderPrompt prompt = [&window](const std::string &title) {
+        const FolderPrompt prompt = [&window, &givenFolder](const std::string &title) {
+            if (!givenFolder.empty()) return givenFolder;
             return PromptForFolder(window.Handle(), title);
         };
         const PreparedRun prepared = PrepareRun(gra, programFolder, prompt, state);

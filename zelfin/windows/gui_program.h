@@ -12,8 +12,11 @@ namespace zelfin::win32 {
 // and applied, and the 209 x 88 result window shows "完了" or "ｴﾗｰ" with the
 // outcome until OK. A platform failure out of the run (an unreadable control
 // list, a missing header line, a line that is not an integer) is shown in the
-// exception report instead, and the program ends. Returns the exit code (0).
-int RunWindowProgram(HINSTANCE instance, Gra &gra, const std::string &programFolder);
+// exception report instead, and the program ends. With givenFolder (UTF-8,
+// '/'-separated: a folder dropped onto the program) there is no prompt and
+// that folder is the target. Returns the exit code (0).
+int RunWindowProgram(HINSTANCE instance, Gra &gra, const std::string &programFolder,
+                     const std::string &givenFolder = {});
 
 // The application title of an executable path: its file name, cut at the
 // first '.', every character after the first in lower case.

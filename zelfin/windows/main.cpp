@@ -23,7 +23,9 @@ namespace {
 std::vector<std::string> Arguments() {
     std::vector<std::string> args = platform::win32::CommandLineArguments();
     for (size_t i = 0; i < args.size(); ++i) {
-        const bool folderValue = (i > 0 && args[i - 1] == "--folder") || args[i].rfind("--folder=", 0) == 0;
+        // A lone path (dropped onto the program) is a folder value too.
+        const bool folderValue = (i > 0 && args[i - 1] == "--folder") || args[i].rfind("--folder=", 0) == 0 ||
+                                 (args.size() == 1 && args[i].rfind('-', 0) != 0);
         if (folderValue) std::replace(args[i].begin(), args[i].end(), '\\', '/');
     }
     return args;
@@ -35,11 +37,17 @@ std::atomic<bool> g_cancel{false};
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     const std::vector<std::string> args = Arguments();
-    if (!args.empty()) {
+    // A folder or a file dropped onto the program in Explorer arrives as its
+    // one argument: the window program on that folder. Options keep the
+    // command line.
+    zelfin::ProgramStart start = zelfin::DecideStart(args);
+    if (start.kind == zelfin::StartKind::CommandLine) {
         platform::win32::ReachParentConsole();
         platform::win32::CancelOnConsoleInterrupt(g_cancel);
-        platform::win32::EndProcess(
-            zelfin::RunCommandLine(args, TheGra(), platform::ExecutableFolder(), stdout, stderr, &g_cancel));
+        platform::win32::EndProcess(zelfin::RunCommandLine(args, TheGra(), platform::ExecutableFolder(),
+                                                           platform::ExtractFileName(platform::ExecutablePath()),
+                                                           stdout, stderr, &g_cancel));
     }
-    platform::win32::EndProcess(zelfin::win32::RunWindowProgram(instance, TheGra(), platform::ExecutableFolder()));
+    platform::win32::EndProcess(
+        zelfin::win32::RunWindowProgram(instance, TheGra(), platform::ExecutableFolder(), start.folder));
 }

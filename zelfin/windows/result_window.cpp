@@ -60,10 +60,7 @@ ResultWindow::~ResultWindow() {
 }
 
 void ResultWindow::ShowOutcome(const FailureReport &report) {
-    if (report.failure == Failure::None) {
-        SetWindowTextW(window_, Wide(result_view::kDoneCaption).c_str());
-        return;
-    }
+    if (report.failure == Failure::None) SetWindowTextW(window_, Wide(result_view::kDoneCaption).c_str());
     const std::wstring text = platform::win32::WidePath(WindowText(report));
     HDC dc = GetDC(label_);
     HGDIOBJ old = SelectObject(dc, font_);

@@ -4,9 +4,28 @@
 
 #include "zelforge/core/texts.h"
 
+#ifndef ZEL_VERSION
+#define ZEL_VERSION "unknown"
+#endif
+
 namespace zelforge {
 
-std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string> &args) {
+namespace {
+
+std::string WithProgramName(std::string text, const std::string &programName) {
+    static const std::string kToken = "{program}";
+    for (size_t at = text.find(kToken); at != std::string::npos; at = text.find(kToken, at + programName.size()))
+        text.replace(at, kToken.size(), programName);
+    return text;
+}
+
+}  // namespace
+
+std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string> &args, std::string *problem) {
+    const auto refuse = [problem](const char *japanese, const char *english, const std::string &word) {
+        if (problem != nullptr) *problem = japanese + word + " / " + english + word;
+        return std::nullopt;
+    };
     if (args.empty() || args[0] != "--auto") return std::nullopt;
     BatchOptions options;
     options.quality = std::to_string(texts::kDefaultPackageQuality);
@@ -19,9 +38,9 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string> &ar
             folders.push_back(word);
             continue;
         }
-        if (!seen.insert(word).second) return std::nullopt;
+        if (!seen.insert(word).second) return refuse(texts::kOptionTwiceJa, texts::kOptionTwiceEn, word);
         const bool takesValue = word == "--quality" || word == "--block-jpeg" || word == "--title";
-        if (takesValue && i + 1 >= args.size()) return std::nullopt;
+        if (takesValue && i + 1 >= args.size()) return refuse(texts::kMissingValueJa, texts::kMissingValueEn, word);
         if (word == "--quality")
             options.quality = args[++i];
         else if (word == "--block-jpeg")
@@ -33,15 +52,25 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string> &ar
         else if (word == "--lossless")
             options.lossless = true;
         else
-            return std::nullopt;
+            return refuse(texts::kUnknownOptionJa, texts::kUnknownOptionEn, word);
     }
-    if (folders.size() != 3) return std::nullopt;
+    if (folders.size() > 3) return refuse(texts::kUnexpectedWordJa, texts::kUnexpectedWordEn, folders[3]);
+    if (folders.size() != 3) {
+        if (problem != nullptr) *problem = std::string(texts::kWrongFolderCountJa) + " / " + texts::kWrongFolderCountEn;
+        return std::nullopt;
+    }
     options.oldFolder = folders[0];
     options.newFolder = folders[1];
     options.distributionFile = folders[2];
     return options;
 }
 
-const char *BatchUsage() { return texts::kBatchUsage; }
+std::string BatchUsage(const std::string &programName) { return WithProgramName(texts::kBatchUsage, programName); }
+
+std::string VersionText(const std::string &programName) {
+    return programName + " (zelforge) " + ZEL_VERSION + "\n";
+}
+
+std::string NoDisplayText(const std::string &programName) { return WithProgramName(texts::kNoDisplay, programName); }
 
 }  // namespace zelforge

@@ -20,11 +20,19 @@ struct BatchOptions {
 
 // args are the words after the program name, starting with "--auto".
 // Empty for anything else: a missing or extra folder argument, an unknown
-// option, an option without its value, an option given twice. The numbers
-// are checked later, with the settings dialog's own rules.
-[[nodiscard]] std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string> &args);
+// option, an option without its value, an option given twice; then problem,
+// when given, receives one line saying which, in Japanese and English. The
+// numbers are checked later, with the settings dialog's own rules.
+[[nodiscard]] std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string> &args,
+                                                            std::string *problem = nullptr);
 
-// The usage text, both languages.
-[[nodiscard]] const char *BatchUsage();
+// The usage text, both languages, with the program's own name (no folder).
+[[nodiscard]] std::string BatchUsage(const std::string &programName = "zelforge");
+
+// "--version": the program's name, the tool it is, and the version.
+[[nodiscard]] std::string VersionText(const std::string &programName);
+
+// The windows were asked for but there is no display (two lines).
+[[nodiscard]] std::string NoDisplayText(const std::string &programName);
 
 }  // namespace zelforge

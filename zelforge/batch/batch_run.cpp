@@ -182,7 +182,7 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
     input.jpegSave = options.blockJpeg.has_value();
     const SettingsCheck check = CheckSettings(input);
     if (check.verdict != SettingsVerdict::Accepted) {
-        std::fprintf(io.err, "%s\n%s", SettingsMessage(check.verdict).text, BatchUsage());
+        std::fprintf(io.err, "%s\n%s", SettingsMessage(check.verdict).text, BatchUsage(io.programName).c_str());
         return BatchExit::Usage;
     }
     RecordSettings record;
@@ -245,9 +245,14 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
 
 int RunBatchCommand(const std::vector<std::string> &args, Gra &gra, const std::string &toolFolder,
                     const BatchIo &io) {
-    const std::optional<BatchOptions> options = ParseBatchOptions(args);
+    for (const std::string &word : args) {
+        if (word == "-h" || word == "--help") return RunToolOptions({word}, io);
+    }
+    std::string problem;
+    const std::optional<BatchOptions> options = ParseBatchOptions(args, &problem);
     if (!options) {
-        std::fputs(BatchUsage(), io.err);
+        // What is wrong first, where a reader's eye lands.
+        std::fprintf(io.err, "%s\n%s", problem.c_str(), BatchUsage(io.programName).c_str());
         return static_cast<int>(BatchExit::Usage);
     }
     if (!gra.LoadFrom(toolFolder)) {
@@ -256,6 +261,23 @@ int RunBatchCommand(const std::vector<std::string> &args, Gra &gra, const std::s
     }
     const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return static_cast<int>(RunBatch(*options, gra, toolFolder, platform::CurrentFolder(), workers, io));
+}
+
+int RunToolOptions(const std::vector<std::string> &args, const BatchIo &io) {
+    if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
+        std::fputs(BatchUsage(io.programName).c_str(), io.out);
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::fputs(VersionText(io.programName).c_str(), io.out);
+        return 0;
+    }
+    const std::string word = args.empty() ? std::string() : args[0];
+    const bool option = !word.empty() && word[0] == '-';
+    std::fprintf(io.err, "%s%s / %s%s\n%s", option ? texts::kUnknownOptionJa : texts::kUnexpectedWordJa, word.c_str(),
+                 option ? texts::kUnknownOptionEn : texts::kUnexpectedWordEn, word.c_str(),
+                 BatchUsage(io.programName).c_str());
+    return static_cast<int>(BatchExit::Usage);
 }
 
 }  // namespace zelforge

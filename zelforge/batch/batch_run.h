@@ -22,6 +22,7 @@ struct BatchIo {
     std::FILE *err = stderr;  // progress and messages
     bool progressOnTerminal = false;
     const std::atomic<bool> *cancel = nullptr;  // set by a signal: stop and clean up
+    std::string programName = "zelforge";       // for the usage text: the running program's name
 };
 
 // The batch command with parsed options: pairs the folders, finds the changes
@@ -39,5 +40,11 @@ struct BatchIo {
 // every core. Makes no display connection.
 [[nodiscard]] int RunBatchCommand(const std::vector<std::string> &args, Gra &gra, const std::string &toolFolder,
                                   const BatchIo &io);
+
+// The words of a start that is neither the windows (no words) nor the batch
+// command: "-h"/"--help" print the usage on io.out and "--version" the
+// version, both 0; anything else says on io.err which word is not known,
+// then the usage, and returns 64. Makes no display connection.
+[[nodiscard]] int RunToolOptions(const std::vector<std::string> &args, const BatchIo &io);
 
 }  // namespace zelforge

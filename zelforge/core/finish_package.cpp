@@ -44,10 +44,17 @@ ApplierSource ApplierSourceFor(const std::string &distributionName, const std::s
 
 std::optional<std::vector<FailedCopy>> FinishPackage(AuthoringVars &vars, const std::string &toolFolder) {
     if (!vars.DataFile) return std::nullopt;
-    vars.ControlList.SaveToFile(vars.PackageFolder + package::kControlListName);
+    const std::string listPath = vars.PackageFolder + package::kControlListName;
+    vars.ControlList.SaveToFile(listPath);
     const std::string sums = package::FormatContentList(vars.ContentSums);
     const std::string sumPath = vars.PackageFolder + package::kContentListName;
-    if (!platform::WriteWholeFile(sumPath, sums.data(), sums.size())) throw platform::FileCreateError(sumPath);
+    if (!platform::WriteWholeFile(sumPath, sums.data(), sums.size())) {
+        // The package is still open: a control list left in the folder would
+        // outlive a cancel, and with the data file make a package without its
+        // content list.
+        platform::DeleteFile(listPath);
+        throw platform::FileCreateError(sumPath);
+    }
     vars.DataFile->Close();
     vars.DataFile.reset();
 

@@ -30,8 +30,10 @@ struct ApplierSource {
 //
 // The control list is saved as "zelfin.ini" first, then the content list
 // (ContentSums) as "zelfin.sum": when either fails the platform's
-// FileCreateError is thrown before anything else happened, so the data file
-// is still open and the author can go on, finish again or cancel.
+// FileCreateError is thrown before anything else happened (a "zelfin.ini"
+// already saved is deleted again), so the data file is still open, the
+// folder holds no control list, and the author can go on, finish again or
+// cancel.
 // Then the data file is closed, the template is copied to the distribution
 // file (keeping its executable bit) and the library into the package folder,
 // and PackageFinished is set. The copies that failed are returned, for the

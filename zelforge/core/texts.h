@@ -131,12 +131,16 @@ inline constexpr const char *kNoOldPictureSuffix = " に対応する元のJPEG�
 inline constexpr const char *kNoSuchFolderPrefix = "ﾌｫﾙﾀﾞがありません: ";
 inline constexpr const char *kInterrupted = "中断しました";
 inline constexpr const char *kNothingChanged = "変更はありません。ﾊﾟｯｹｰｼﾞは作成していません";
+// "{program}" stands for the running program's own name.
 inline constexpr const char *kBatchUsage =
     "使い方 / Usage:\n"
-    "  zelforge --auto OLD_DIR NEW_DIR DIST_FILE [--quality N] [--block-jpeg N] [--no-backup]\n"
+    "  {program}                 the authoring windows (needs a display)\n"
+    "  {program} --auto OLD_DIR NEW_DIR DIST_FILE [--quality N] [--block-jpeg N] [--no-backup]\n"
     "           [--title TEXT] [--lossless]\n"
-    "Pairs every *.jpg of OLD_DIR with the picture of the same name (or the same base name\n"
-    "and .png .bmp .gif .jpg .jpeg) in NEW_DIR, finds the changed rectangles and makes the\n"
+    "  {program} -h, --help      this text\n"
+    "  {program} --version       the program's version\n"
+    "--auto pairs every *.jpg of OLD_DIR with the picture of the same name (or the same base\n"
+    "name and .png .bmp .gif .jpg .jpeg) in NEW_DIR, finds the changed rectangles and makes the\n"
     "package DIST_FILE with zelfin.dat, zelfin.ini, zelfin.sum and NVIEWLIB.DLL beside it.\n"
     "  --quality N      JPEG quality the applier saves with (1-100, default 94)\n"
     "  --block-jpeg N   store rectangles as JPEG of quality N instead of BMP\n"
@@ -145,5 +149,20 @@ inline constexpr const char *kBatchUsage =
     "  --lossless       ask the applier for the lossless patch\n"
     "Exit status: 0 package made, 1 nothing changed (no package), 2 failure (nothing left\n"
     "half-written), 64 usage error.\n";
+// The first line of a usage error, before the usage; each follows the word.
+inline constexpr const char *kUnknownOptionJa = "不明なｵﾌﾟｼｮﾝです: ";
+inline constexpr const char *kUnknownOptionEn = "unknown option: ";
+inline constexpr const char *kUnexpectedWordJa = "余分な引数です: ";
+inline constexpr const char *kUnexpectedWordEn = "unexpected argument: ";
+inline constexpr const char *kOptionTwiceJa = "ｵﾌﾟｼｮﾝが2回あります: ";
+inline constexpr const char *kOptionTwiceEn = "option given twice: ";
+inline constexpr const char *kMissingValueJa = "値がありません: ";
+inline constexpr const char *kMissingValueEn = "option needs a value: ";
+inline constexpr const char *kWrongFolderCountJa = "OLD_DIR NEW_DIR DIST_FILE の3つを指定してください";
+inline constexpr const char *kWrongFolderCountEn = "give exactly OLD_DIR NEW_DIR DIST_FILE";
+// The windows asked for with no display: said before Qt would abort.
+inline constexpr const char *kNoDisplay =
+    "画面を表示できません。ﾃﾞｨｽﾌﾟﾚｲのある環境で実行するか、{program} --auto で実行してください\n"
+    "No display to show the windows on: run it on a desktop, or use {program} --auto (see --help)\n";
 
 }  // namespace zelforge::texts

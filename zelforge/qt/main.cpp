@@ -1,5 +1,6 @@
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include "platform/allocator.h"
 #include "platform/path.h"
 #include "platform/ui/application.h"
+#include "platform/ui/display_check.h"
 #include "zelforge/batch/batch_run.h"
 #include "zelforge/qt/program.h"
 
@@ -30,6 +32,7 @@ int RunBatchProgram(int argc, char **argv) {
     zelforge::BatchIo io;
     io.progressOnTerminal = isatty(STDERR_FILENO) == 1;
     io.cancel = &g_interrupted;
+    io.programName = platform::ExtractFileName(platform::ExecutablePath());
     const std::vector<std::string> args(argv + 1, argv + argc);
     return zelforge::RunBatchCommand(args, TheGra(), platform::ExecutableFolder(), io);
 }
@@ -39,6 +42,18 @@ int RunBatchProgram(int argc, char **argv) {
 int main(int argc, char **argv) {
     platform::KeepLargeBlocksForReuse();
     if (argc > 1 && std::strcmp(argv[1], "--auto") == 0) return RunBatchProgram(argc, argv);
+    // Every other word (help, version, a typing error) is answered before
+    // Qt exists, like the batch command: it needs no display.
+    const std::string programName = platform::ExtractFileName(platform::ExecutablePath());
+    if (argc > 1) {
+        zelforge::BatchIo io;
+        io.programName = programName;
+        return zelforge::RunToolOptions(std::vector<std::string>(argv + 1, argv + argc), io);
+    }
+    if (!platform::CanShowWindows()) {
+        std::fputs(zelforge::NoDisplayText(programName).c_str(), stderr);
+        return static_cast<int>(zelforge::BatchExit::Usage);
+    }
     platform::Application app(argc, argv);
     return zelforge::RunZelforge(app.CurrentDialogs(), TheGra(), platform::ExecutableFolder());
 }
