@@ -15,8 +15,4 @@ namespace zelfin::win32 {
 // exception report instead, and the program ends. Returns the exit code (0).
 int RunWindowProgram(HINSTANCE instance, Gra &gra, const std::string &programFolder);
 
-// The application title of an executable path: its file name, cut at the
-// first '.', every character after the first in lower case.
-[[nodiscard]] std::wstring ApplicationTitle(const std::wstring &executablePath);
-
 }  // namespace zelfin::win32

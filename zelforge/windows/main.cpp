@@ -16,6 +16,7 @@
 #include "platform/win32/console.h"
 #include "platform/win32/wide_path.h"
 #include "zelforge/batch/batch_run.h"
+#include "zelforge/windows/window_program.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     platform::KeepLargeBlocksForReuse();
     const std::vector<std::string> args = Arguments();
     if (!args.empty() && args[0] == "--auto") EndProcess(RunBatchProgram(args));
-    (void)instance;
-    EndProcess(0);
+    // The same direct end as the batch: by then the package is finished or
+    // cancelled and every file is closed.
+    EndProcess(zelforge::win32::RunWindowProgram(instance, TheGra(), platform::ExecutableFolder()));
 }
