@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -114,7 +115,30 @@ std::wstring ListItemText(HWND list, int index) {
     return text;
 }
 
+DWORD WINAPI ExplorerThread(void *parameter) {
+    std::unique_ptr<std::wstring> folder(static_cast<std::wstring *>(parameter));
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    if (reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"explore", folder->c_str(), nullptr, nullptr, SW_SHOW)) <= 32)
+        ShellExecuteW(nullptr, L"open", folder->c_str(), nullptr, nullptr, SW_SHOW);
+    CoUninitialize();
+    return 0;
+}
+
 }  // namespace
+
+void TForm1::StartExplorer(const std::wstring &folder) {
+    // ShellExecute may wait for the started program to become idle (Wine
+    // waits for Explorer's window, tens of seconds on a cold prefix): on its
+    // own thread, so that the completion message answers at once.
+    auto *copy = new std::wstring(folder);
+    HANDLE thread = CreateThread(nullptr, 0, ExplorerThread, copy, 0, nullptr);
+    if (thread == nullptr) {
+        delete copy;
+        return;
+    }
+    if (explorerStart_) CloseHandle(explorerStart_);
+    explorerStart_ = thread;
+}
 
 TForm1::TForm1(HINSTANCE instance, AuthoringVars &vars, Gra &gra, const std::string &toolFolder)
     : vars_(vars), gra_(gra), toolFolder_(toolFolder) {
@@ -128,6 +152,12 @@ TForm1::TForm1(HINSTANCE instance, AuthoringVars &vars, Gra &gra, const std::str
 }
 
 TForm1::~TForm1() {
+    // The program ends its process directly: give Explorer's start a moment to
+    // get going, but never hold the end up for long.
+    if (explorerStart_) {
+        WaitForSingleObject(explorerStart_, 10000);
+        CloseHandle(explorerStart_);
+    }
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
     if (menu_ && !IsMenu(menu_)) menu_ = nullptr;
     if (accelerators_) DestroyAcceleratorTable(accelerators_);
@@ -464,9 +494,7 @@ void TForm1::Finish1Click() {
     if (!failedCopies) return;
     // Explorer on the package folder, not waited for: the message below
     // shows while it opens.
-    const std::wstring folder = WindowsPath(vars_.PackageFolder);
-    if (reinterpret_cast<INT_PTR>(ShellExecuteW(window_, L"explore", folder.c_str(), nullptr, nullptr, SW_SHOW)) <= 32)
-        ShellExecuteW(window_, L"open", folder.c_str(), nullptr, nullptr, SW_SHOW);
+    StartExplorer(WindowsPath(vars_.PackageFolder));
     const std::string distributionName = platform::ExtractFileName(vars_.DistributionPath);
     if (failedCopies->empty())
         ShowMessage(window_,

@@ -73,6 +73,7 @@ private:
     // The image area after a change of picture: scroll ranges, repaint.
     void PictureChanged();
     void Scroll(int bar, WORD request);
+    void StartExplorer(const std::wstring &folder);
 
     AuthoringVars &vars_;
     Gra &gra_;
@@ -82,6 +83,7 @@ private:
     HFONT font_ = nullptr;
     HMENU menu_ = nullptr;
     HACCEL accelerators_ = nullptr;
+    HANDLE explorerStart_ = nullptr;  // the thread that starts Explorer
 
     // The controls, by role; the designed name after each. The top strip
     // (ScrollBox2) is the band of the client area they lie in: its scroll
