@@ -3,20 +3,27 @@
 // pictures go through libjpeg itself, the package is read byte by byte.
 //
 //   authoring_road_fixture pictures DIR
-//       DIR/表紙.jpg (the old JPEG; 表 has the trail byte 0x5C in code page
-//       932) and DIR/update.bmp, the old picture decoded with the rectangle
-//       kChanged painted over, as the clipboard offers it.
-//   authoring_road_fixture check PKG_DIR OLD_JPEG UPDATE_BMP X Y W H PROMPT DIST_FILE EXX DLL
+//       DIR/表紙.jpg (the old JPEG, 200 x 150; 表 has the trail byte 0x5C in
+//       code page 932), DIR/update.bmp (the old picture decoded, with a
+//       rectangle painted over), DIR/wrong.bmp (one pixel wider), and in the
+//       sub-folder DIR/大判/ the old JPEG 大判.jpg (800 x 600, larger than
+//       the image area) and its update image as update.png. Prints the two
+//       painted rectangles: "X Y W H X Y W H".
+//   authoring_road_fixture check SET PKG_DIR OLD_JPEG X Y W H PROMPT DIST_FILE EXX DLL
 //       zelfin.ini byte for byte (six header lines, six per entry, CR LF,
 //       code page 932), the one blob descrambled and decoded against the
-//       rectangle (X, Y, W, H) of the update image, the distribution file a
-//       byte copy of the Windows applier EXX, NVIEWLIB.DLL a copy of DLL.
+//       update image of SET ("small" or "big", made again from OLD_JPEG) at
+//       the entry's rectangle, the distribution file a byte copy of the
+//       Windows applier EXX, NVIEWLIB.DLL a copy of DLL. The entry's
+//       rectangle must be (X, Y, W, H); with X written "~X" it must only
+//       cover that rectangle (detected rectangles have margins).
 // Exit status 0 when everything holds; otherwise each failure on stderr and 1.
 #include <iconv.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,18 +32,24 @@
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
 #include "tests/support/picture.h"
+#include "tests/support/png_gif_files.h"
 
 namespace {
 
 using testsupport::Picture;
 
-constexpr int kOldWidth = 200;
-constexpr int kOldHeight = 150;
-// The painted rectangle: columns 40..99, rows 30..79.
-constexpr int kChangedX = 40;
-constexpr int kChangedY = 30;
-constexpr int kChangedW = 60;
-constexpr int kChangedH = 50;
+struct Rect {
+    int x, y, w, h;
+};
+
+struct PictureSet {
+    int width, height;
+    uint32_t seed;
+    Rect changed;
+};
+// The small one fits the image area; the big one needs its scroll bars.
+constexpr PictureSet kSmall{200, 150, 11, {40, 30, 60, 50}};
+constexpr PictureSet kBig{800, 600, 12, {300, 200, 120, 90}};
 // A colour the photo-like picture's neighbourhood does not have, so that the
 // test can see on screen when the update image is shown.
 constexpr uint32_t kChangedColour = testsupport::Rgb(0, 200, 255);
@@ -65,21 +78,44 @@ std::string Cp932(const std::string &utf8) {
     return out;
 }
 
-Picture UpdatePicture(const std::vector<uint8_t> &oldJpeg) {
+Picture UpdatePicture(const std::vector<uint8_t> &oldJpeg, const Rect &r) {
     Picture picture = testsupport::DecodeJpeg(oldJpeg);
-    for (int y = kChangedY; y < kChangedY + kChangedH; ++y)
-        for (int x = kChangedX; x < kChangedX + kChangedW; ++x)
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x)
             // A fine pattern inside, so that a shifted or flipped copy shows.
             picture.at(x, y) = ((x + y) % 7 == 0) ? testsupport::Rgb(255, 255, 0) : kChangedColour;
     return picture;
 }
 
+std::vector<uint8_t> OldJpeg(const PictureSet &set) {
+    const Picture old = testsupport::MakePhotoLike(set.width, set.height, set.seed);
+    return testsupport::EncodeJpeg(old, 90, testsupport::Subsampling::k420);
+}
+
+std::vector<uint8_t> Png(const Picture &picture) {
+    testsupport::PngLayout layout;
+    layout.width = picture.width;
+    layout.height = picture.height;
+    layout.colourType = 2;  // RGB
+    for (uint32_t p : picture.pixels)
+        for (int channel : {testsupport::RedOf(p), testsupport::GreenOf(p), testsupport::BlueOf(p)})
+            layout.samples.push_back(static_cast<uint16_t>(channel));
+    return testsupport::MakePng(layout);
+}
+
 int MakePictures(const std::string &dir) {
-    const Picture old = testsupport::MakePhotoLike(kOldWidth, kOldHeight, 11);
-    const std::vector<uint8_t> jpeg = testsupport::EncodeJpeg(old, 90, testsupport::Subsampling::k420);
-    testsupport::WriteFile(dir + "/表紙.jpg", jpeg);
-    testsupport::WriteFile(dir + "/update.bmp", testsupport::MakeBmp(UpdatePicture(jpeg), testsupport::BmpLayout{}));
-    std::printf("%d %d %d %d %d %d\n", kOldWidth, kOldHeight, kChangedX, kChangedY, kChangedW, kChangedH);
+    const std::vector<uint8_t> small = OldJpeg(kSmall);
+    testsupport::WriteFile(dir + "/表紙.jpg", small);
+    const Picture update = UpdatePicture(small, kSmall.changed);
+    testsupport::WriteFile(dir + "/update.bmp", testsupport::MakeBmp(update, testsupport::BmpLayout{}));
+    Picture wider = testsupport::MakeSolid(kSmall.width + 1, kSmall.height, kChangedColour);
+    testsupport::WriteFile(dir + "/wrong.bmp", testsupport::MakeBmp(wider, testsupport::BmpLayout{}));
+    const std::vector<uint8_t> big = OldJpeg(kBig);
+    std::filesystem::create_directories(std::filesystem::u8path(dir + "/大判"));
+    testsupport::WriteFile(dir + "/大判/大判.jpg", big);
+    testsupport::WriteFile(dir + "/大判/update.png", Png(UpdatePicture(big, kBig.changed)));
+    for (const Rect &r : {kSmall.changed, kBig.changed}) std::printf("%d %d %d %d ", r.x, r.y, r.w, r.h);
+    std::printf("\n");
     return 0;
 }
 
@@ -107,10 +143,12 @@ bool ReadBmp24(const std::vector<uint8_t> &b, Picture &out) {
 }
 
 int Check(char **argv) {
-    const std::string pkg = argv[0];
-    const std::string oldPath = argv[1];
-    const std::string updatePath = argv[2];
-    const int x = std::stoi(argv[3]), y = std::stoi(argv[4]), w = std::stoi(argv[5]), h = std::stoi(argv[6]);
+    const PictureSet &set = std::strcmp(argv[0], "big") == 0 ? kBig : kSmall;
+    const std::string pkg = argv[1];
+    const std::string oldPath = argv[2];
+    const bool covering = argv[3][0] == '~';
+    const Rect wanted{std::stoi(argv[3] + (covering ? 1 : 0)), std::stoi(argv[4]), std::stoi(argv[5]),
+                      std::stoi(argv[6])};
     const std::string prompt = argv[7];
     const std::string distFile = argv[8];
     const std::string exx = argv[9];
@@ -119,27 +157,51 @@ int Check(char **argv) {
     const std::vector<uint8_t> oldBytes = testsupport::ReadFile(oldPath);
     const std::vector<uint8_t> data = testsupport::ReadFile(pkg + "/zelfin.dat");
     const std::string oldName = oldPath.substr(oldPath.find_last_of('/') + 1);
+    std::vector<uint8_t> blob = data;
+    package::ScrambleBlob(blob.data(), blob.size(), package::ScrambleKey(set.width));
+    Picture recorded;
+    if (!ReadBmp24(blob, recorded)) {
+        Fail("the blob does not descramble to a 24-bit BMP");
+        return 1;
+    }
+    // The entry's position: the rectangle asked for, or for a detected one
+    // the position the package names, which must cover the painted one.
+    const std::string ini = testsupport::ReadFileString(pkg + "/zelfin.ini");
+    Rect entry = wanted;
+    if (covering) {
+        size_t at = 0;
+        std::vector<std::string> lines;
+        while (at < ini.size()) {
+            const size_t end = ini.find("\r\n", at);
+            if (end == std::string::npos) break;
+            lines.push_back(ini.substr(at, end - at));
+            at = end + 2;
+        }
+        if (lines.size() != 12) {
+            Fail("zelfin.ini holds " + std::to_string(lines.size()) + " lines, not 12:\n" + ini);
+            return 1;
+        }
+        entry = {std::atoi(lines[8].c_str()), std::atoi(lines[9].c_str()), recorded.width, recorded.height};
+        if (entry.x > wanted.x || entry.y > wanted.y || entry.x + entry.w < wanted.x + wanted.w ||
+            entry.y + entry.h < wanted.y + wanted.h)
+            Fail("the detected rectangle " + std::to_string(entry.x) + "," + std::to_string(entry.y) + " " +
+                 std::to_string(entry.w) + "x" + std::to_string(entry.h) + " misses the painted one");
+    }
+    const int x = entry.x, y = entry.y, w = entry.w, h = entry.h;
     std::string expected;
     for (const std::string &line :
          {Cp932(prompt), std::string("94"), std::string("1"), std::string("none"), std::string("none"),
           std::string("none"), Cp932(oldName), std::to_string(oldBytes.size()), std::to_string(x), std::to_string(y),
           std::string("0"), std::to_string(data.size())})
         expected += line + "\r\n";
-    const std::string ini = testsupport::ReadFileString(pkg + "/zelfin.ini");
     if (ini != expected) Fail("zelfin.ini differs from the expected bytes:\n" + ini + "\nexpected:\n" + expected);
 
-    std::vector<uint8_t> blob = data;
-    package::ScrambleBlob(blob.data(), blob.size(), package::ScrambleKey(kOldWidth));
-    Picture recorded;
-    if (!ReadBmp24(blob, recorded)) {
-        Fail("the blob does not descramble to a 24-bit BMP");
-    } else if (recorded.width != w || recorded.height != h) {
+    if (recorded.width != w || recorded.height != h) {
         Fail("the blob is " + std::to_string(recorded.width) + "x" + std::to_string(recorded.height));
     } else {
-        Picture update;
-        if (!ReadBmp24(testsupport::ReadFile(updatePath), update)) Fail("update.bmp unreadable");
+        const Picture update = UpdatePicture(oldBytes, set.changed);
         int differing = 0;
-        for (int j = 0; j < h && !update.pixels.empty(); ++j)
+        for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i)
                 if (recorded.at(i, j) != update.at(x + i, y + j)) ++differing;
         if (differing != 0) Fail(std::to_string(differing) + " pixels of the blob differ from the update image");
@@ -156,6 +218,6 @@ int Check(char **argv) {
 int main(int argc, char **argv) {
     if (argc == 3 && std::strcmp(argv[1], "pictures") == 0) return MakePictures(argv[2]);
     if (argc == 13 && std::strcmp(argv[1], "check") == 0) return Check(argv + 2);
-    std::fprintf(stderr, "usage: authoring_road_fixture pictures DIR | check PKG OLD UPDATE X Y W H PROMPT DIST EXX DLL\n");
+    std::fprintf(stderr, "usage: authoring_road_fixture pictures DIR | check SET PKG OLD X Y W H PROMPT DIST EXX DLL\n");
     return 64;
 }

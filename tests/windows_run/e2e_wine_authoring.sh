@@ -10,7 +10,14 @@
 #      then checked byte for byte by the fixture;
 #   3. a second package cancelled: the close command answered No keeps it,
 #      ｷｬﾝｾﾙ終了 answered Yes leaves no zelfin.dat and no zelfin.ini;
-#   4. no NVIEWLIB.DLL beside the program: the box "?" and the end.
+#   4. files copied in Explorer and pasted (Wine offers text/uri-list as
+#      CF_HDROP): one of the wrong size refused, the right one taken as if
+#      dropped; 差分を検出 marks the painted rectangle and OK records it;
+#   5. the folder list entered by keyboard, a picture larger than the image
+#      area scrolled by the wheel (Shift for sideways), a PNG pasted (Wine
+#      offers image/png as the registered "PNG" format only), and corners
+#      clicked on the scrolled picture recorded at their picture pixels;
+#   6. no NVIEWLIB.DLL beside the program: the box "?" and the end.
 # Screenshots of the settings dialog and the authoring window go to
 # SCREENSHOT_DIR.
 #   e2e_wine_authoring.sh WINDOWS_DIST_DIR FIXTURE_PROGRAM WINE_RUN SCREENSHOT_DIR
@@ -109,6 +116,55 @@ wait_end() {
   [ "$status" -eq 0 ] || { cat "$work/app.log"; fail "the program failed ($status, $1)"; }
 }
 
+# Explorer, opened on each finished package's folder, would cover the next
+# program's windows.
+close_explorer() {
+  WINEPREFIX=$ZEL_WINEPREFIX wineserver -k 2>/dev/null || true
+  WINEPREFIX=$ZEL_WINEPREFIX wineserver -w 2>/dev/null || true
+}
+
+# Puts $2 (a file) on the X clipboard as the type $1, served until replaced.
+clip() {
+  [ -n "$xclip_pid" ] && kill "$xclip_pid" 2>/dev/null || true
+  xclip -quiet -selection clipboard -t "$1" -i "$2" >/dev/null 2>&1 &
+  xclip_pid=$!
+}
+
+# Ctrl+V on the authoring window until the screen pixel ($1, $2) shows the
+# painted colour; a key that arrives before the window took input is lost.
+paste_until_shown() {
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    xdotool windowfocus "$main" 2>/dev/null || true
+    xdotool key --window "$main" ctrl+v
+    wait_for_pixel "$1" "$2" "0 200 255" $((2 * attempt)) && return 0
+  done
+  return 1
+}
+
+# A new package in the folder $1 up to the authoring window ($main) and its
+# client area's origin ($cx, $cy) and image area's ($ix, $iy).
+open_package() {
+  start_tool "$dist/zelforge.exe"
+  settings=$(wait_for_window "^新規$" 90) || fail "no settings dialog for $1"
+  retype "$settings" 200 26 "$(winpath "$1/fix.exe")"
+  click_dialog "$settings" 317 180
+  main=$(wait_for_window "^Zelforge$" 30) || fail "no authoring window for $1"
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  cx=$X cy=$((Y + menu_bar))
+  ix=$cx iy=$((cy + top_strip))
+}
+
+# Ctrl+K, OK in the confirmation, OK in the completion message; the program
+# ends.
+finish_package() {
+  press_until_window "^Zelforge$" ctrl+k "^確認$" >/dev/null || fail "Ctrl+K asked nothing ($1)"
+  press_until_window "^確認$" Return "^完了$" >/dev/null || fail "no completion message ($1)"
+  dismiss "^完了$" Return
+  wait_end "$1"
+}
+
 start_tool() {
   (cd "$work/pics" && exec "$wine_run" "$1") >"$work/app.log" 2>&1 &
   app_pid=$!
@@ -139,7 +195,7 @@ refused() {
 }
 
 mkdir -p "$work/pics" "$work/pkg" "$work/pkg2"
-read -r old_w old_h rect_x rect_y rect_w rect_h < <("$fixture" pictures "$work/pics")
+read -r rect_x rect_y rect_w rect_h big_x big_y big_w big_h < <("$fixture" pictures "$work/pics")
 winpath() { echo "Z:${1//\//\\}"; }
 
 open_display 650 300
@@ -182,17 +238,10 @@ ix=$cx iy=$((cy + top_strip))
 # The old JPEG: the only item of the file list.
 xdotool mousemove $((cx + 30)) $((cy + 8)) click 1
 
-xclip -quiet -selection clipboard -t image/bmp -i "$work/pics/update.bmp" >/dev/null 2>&1 &
-xclip_pid=$!
+clip image/bmp "$work/pics/update.bmp"
 # Inside the painted rectangle, off its pattern: the update image's colour.
 probe_x=$((rect_x + 5)) probe_y=$((rect_y + 5))
-pasted=""
-for attempt in 1 2 3 4 5; do
-  xdotool windowfocus "$main" 2>/dev/null || true
-  xdotool key --window "$main" ctrl+v
-  if wait_for_pixel $((ix + probe_x)) $((iy + probe_y)) "0 200 255" $((2 * attempt)); then pasted=1; break; fi
-done
-[ -n "$pasted" ] || fail "Ctrl+V did not show the update image"
+paste_until_shown $((ix + probe_x)) $((iy + probe_y)) || fail "Ctrl+V did not show the update image"
 echo "e2e: Ctrl+V took the picture from the clipboard"
 
 # Corners: left click on the rectangle's top-left pixel, right click just
@@ -209,18 +258,13 @@ xdotool mousemove $((cx + 223 + 30)) $((cy + 127)) click 1
 wait_for_pixel $((ix + probe_x)) $((iy + probe_y)) "0 200 255" 10 not || fail "OK did not record the rectangle"
 echo "e2e: the rectangle was marked and recorded"
 
-press_until_window "^Zelforge$" ctrl+k "^確認$" >/dev/null || fail "Ctrl+K asked nothing"
-press_until_window "^確認$" Return "^完了$" >/dev/null || fail "no completion message"
-dismiss "^完了$" Return
-wait_end "finished"
-"$fixture" check "$work/pkg" "$work/pics/表紙.jpg" "$work/pics/update.bmp" "$rect_x" "$rect_y" "$rect_w" "$rect_h" \
+finish_package "finished"
+"$fixture" check small "$work/pkg" "$work/pics/表紙.jpg" "$rect_x" "$rect_y" "$rect_w" "$rect_h" \
   "更新するJPEGのフォルダを指定してください。" "$work/pkg/fix.exe" "$dist/zelfin.exx" "$dist/NVIEWLIB.DLL" ||
   fail "the package is not as recorded"
 echo "e2e: the finished package holds the entry byte for byte"
 
-# Explorer, opened on the package folder, would cover the next dialog.
-WINEPREFIX=$ZEL_WINEPREFIX wineserver -k 2>/dev/null || true
-WINEPREFIX=$ZEL_WINEPREFIX wineserver -w 2>/dev/null || true
+close_explorer
 
 # 3. Cancelling.
 start_tool "$dist/zelforge.exe"
@@ -250,7 +294,67 @@ wait_end "cancelled"
 [ -z "$(ls -A "$work/pkg2")" ] || fail "cancelling left $(ls "$work/pkg2")"
 echo "e2e: ｷｬﾝｾﾙ終了 answered Yes leaves nothing behind"
 
-# 4. No library beside the program.
+# 4. Files copied in Explorer, and 差分を検出.
+mkdir -p "$work/pkg3"
+open_package "$work/pkg3"
+xdotool mousemove $((cx + 30)) $((cy + 8)) click 1
+printf 'file://%s\r\n' "$work/pics/wrong.bmp" > "$work/wrong.uri"
+clip text/uri-list "$work/wrong.uri"
+press_until_window "^Zelforge$" ctrl+v "^ｴﾗｰ$" >/dev/null || fail "a copied file of the wrong size was not refused"
+dismiss "^ｴﾗｰ$" Return
+printf 'file://%s\r\n' "$work/pics/update.bmp" > "$work/update.uri"
+clip text/uri-list "$work/update.uri"
+paste_until_shown $((ix + probe_x)) $((iy + probe_y)) || fail "a copied file was not taken"
+# 差分を検出 (Button2, right of OK).
+xdotool mousemove $((cx + 223 + 72 + 4 + 40)) $((cy + 127)) click 1
+# Detection runs within the click's handler; OK, handled after it, records
+# what it marked (nothing to record, and the picture stays, if it found
+# nothing).
+xdotool mousemove $((cx + 223 + 30)) $((cy + 127)) click 1
+wait_for_pixel $((ix + probe_x)) $((iy + probe_y)) "0 200 255" 10 not || fail "差分を検出 marked nothing to record"
+finish_package "detected"
+"$fixture" check small "$work/pkg3" "$work/pics/表紙.jpg" "~$rect_x" "$rect_y" "$rect_w" "$rect_h" \
+  "更新するJPEGのフォルダを指定してください。" "$work/pkg3/fix.exe" "$dist/zelfin.exx" "$dist/NVIEWLIB.DLL" ||
+  fail "the detected package is not as recorded"
+echo "e2e: a copied file pasted, 差分を検出 and OK recorded the painted rectangle"
+close_explorer
+
+# 5. Another folder, a PNG, a scrolled picture.
+mkdir -p "$work/pkg4"
+open_package "$work/pkg4"
+# The folder list: its first item, End to the last (the only sub-folder),
+# Return enters it; the file list then shows its old JPEG.
+xdotool mousemove $((cx + 105 + 40)) $((cy + 8)) click 1
+xdotool key --window "$main" End Return
+background=$(screen_pixel $((ix + 500)) $((iy + 250)))
+xdotool mousemove $((cx + 30)) $((cy + 8)) click 1
+wait_for_pixel $((ix + 500)) $((iy + 250)) "$background" 20 not || fail "the sub-folder's old JPEG is not shown"
+clip image/png "$work/pics/大判/update.png"
+# A press on the picture gives it the keyboard (and does nothing else before
+# an update image); two notches down, one with Shift sideways: 16 pixels a
+# notch.
+xdotool mousemove $((ix + 5)) $((iy + 5)) click 1
+xdotool click 5 click 5
+xdotool keydown shift click 5 keyup shift
+scroll_x=16 scroll_y=32
+paste_until_shown $((ix + big_x - scroll_x + 5)) $((iy + big_y - scroll_y + 5)) ||
+  fail "the PNG was not pasted, or the picture did not scroll"
+xdotool mousemove $((ix + big_x - scroll_x)) $((iy + big_y - scroll_y)) click 1
+wait_for_pixel $((ix + big_x - scroll_x + 10)) $((iy + big_y - scroll_y)) "255 0 0" 10 || fail "no top-left marker (scrolled)"
+xdotool mousemove $((ix + big_x + big_w - scroll_x)) $((iy + big_y + big_h - scroll_y)) click 3
+wait_for_pixel $((ix + big_x + big_w - scroll_x - 10)) $((iy + big_y + big_h - scroll_y)) "255 0 0" 10 ||
+  fail "no bottom-right marker (scrolled)"
+xdotool mousemove $((cx + 223 + 30)) $((cy + 127)) click 1
+wait_for_pixel $((ix + big_x - scroll_x + 5)) $((iy + big_y - scroll_y + 5)) "0 200 255" 10 not ||
+  fail "OK did not record the scrolled rectangle"
+finish_package "scrolled"
+"$fixture" check big "$work/pkg4" "$work/pics/大判/大判.jpg" "$big_x" "$big_y" "$big_w" "$big_h" \
+  "更新するJPEGのフォルダを指定してください。" "$work/pkg4/fix.exe" "$dist/zelfin.exx" "$dist/NVIEWLIB.DLL" ||
+  fail "the scrolled package is not as recorded"
+echo "e2e: a sub-folder, a pasted PNG and corners clicked on the scrolled picture recorded exactly"
+close_explorer
+
+# 6. No library beside the program.
 mkdir -p "$work/bare"
 cp "$dist/zelforge.exe" "$work/bare/"
 start_tool "$work/bare/zelforge.exe"

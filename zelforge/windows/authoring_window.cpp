@@ -263,6 +263,8 @@ void TForm1::ShowAndRun() {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (accelerators_ && TranslateAcceleratorW(window_, accelerators_, &message)) continue;
+        // Tab between the controls, as in any Windows window.
+        if (IsDialogMessageW(window_, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
@@ -617,6 +619,11 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM w, LPARAM l) {
         const int id = LOWORD(w);
         const int code = HIWORD(w);
         switch (id) {
+        case IDOK:
+            // Return, which the dialog manager turns into IDOK: in the folder
+            // list it enters the folder chosen.
+            if (GetFocus() == folderList_) FolderListEnter();
+            return 0;
         case Paste1: Paste1Click(); return 0;
         case Detect1:
         case Button2: DetectClick(); return 0;
@@ -704,11 +711,16 @@ LRESULT TForm1::OnImageAreaMessage(UINT message, WPARAM w, LPARAM l) {
     case WM_HSCROLL: Scroll(SB_HORZ, LOWORD(w)); return 0;
     case WM_VSCROLL: Scroll(SB_VERT, LOWORD(w)); return 0;
     case WM_MOUSEWHEEL:
-        Scroll(SB_VERT, GET_WHEEL_DELTA_WPARAM(w) > 0 ? SB_LINEUP : SB_LINEDOWN);
+        // With Shift the wheel scrolls sideways, as Windows programs do.
+        Scroll((GET_KEYSTATE_WPARAM(w) & MK_SHIFT) ? SB_HORZ : SB_VERT,
+               GET_WHEEL_DELTA_WPARAM(w) > 0 ? SB_LINEUP : SB_LINEDOWN);
         return 0;
+    case WM_MOUSEHWHEEL: Scroll(SB_HORZ, GET_WHEEL_DELTA_WPARAM(w) > 0 ? SB_LINEDOWN : SB_LINEUP); return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: {
+        // The picture takes the keyboard, so that the wheel scrolls it.
+        SetFocus(imageArea_);
         // Picture pixels: the press inside the area plus the scroll position.
         // Presses beside the picture are not on Image1.
         const int x = GET_X_LPARAM(l) + scrollX_;
