@@ -17,7 +17,9 @@
 #      area scrolled by the wheel (Shift for sideways), a PNG pasted (Wine
 #      offers image/png as the registered "PNG" format only), and corners
 #      clicked on the scrolled picture recorded at their picture pixels;
-#   6. no NVIEWLIB.DLL beside the program: the box "?" and the end.
+#   6. 参照(&B): the save dialog opens on the typed name, adds ".exe" to a
+#      name without it, and the package gets that distribution file;
+#   7. no NVIEWLIB.DLL beside the program: the box "?" and the end.
 # Screenshots of the settings dialog and the authoring window go to
 # SCREENSHOT_DIR.
 #   e2e_wine_authoring.sh WINDOWS_DIST_DIR FIXTURE_PROGRAM WINE_RUN SCREENSHOT_DIR
@@ -354,7 +356,23 @@ finish_package "scrolled"
 echo "e2e: a sub-folder, a pasted PNG and corners clicked on the scrolled picture recorded exactly"
 close_explorer
 
-# 6. No library beside the program.
+# 6. The save dialog of 参照(&B) (Button1, 398, 16, 49 x 21).
+mkdir -p "$work/pkg5"
+start_tool "$dist/zelforge.exe"
+settings=$(wait_for_window "^新規$" 90) || fail "no settings dialog (save dialog)"
+retype "$settings" 200 26 "$(winpath "$work/pkg5/fix")"
+click_dialog "$settings" 420 26
+wait_for_window "^作成する配布ﾌｧｲﾙ$" 30 >/dev/null || fail "参照 opened no save dialog"
+dismiss "^作成する配布ﾌｧｲﾙ$" Return
+click_dialog "$settings" 317 180
+main=$(wait_for_window "^Zelforge$" 30) || fail "no authoring window after the save dialog"
+[ -f "$work/pkg5/zelfin.dat" ] || fail "the package did not start in the folder chosen"
+finish_package "save dialog"
+cmp -s "$work/pkg5/fix.exe" "$dist/zelfin.exx" || fail "no fix.exe: the save dialog did not add the extension ($(ls "$work/pkg5"))"
+echo "e2e: 参照 added .exe to the typed name, and the package got that file"
+close_explorer
+
+# 7. No library beside the program.
 mkdir -p "$work/bare"
 cp "$dist/zelforge.exe" "$work/bare/"
 start_tool "$work/bare/zelforge.exe"

@@ -159,7 +159,6 @@ TForm1::~TForm1() {
         CloseHandle(explorerStart_);
     }
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
-    if (menu_ && !IsMenu(menu_)) menu_ = nullptr;
     if (accelerators_) DestroyAcceleratorTable(accelerators_);
     if (font_) DeleteObject(font_);
 }
