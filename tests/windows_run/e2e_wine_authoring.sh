@@ -10,19 +10,22 @@
 #      then checked byte for byte by the fixture;
 #   3. a second package cancelled: the close command answered No keeps it,
 #      ｷｬﾝｾﾙ終了 answered Yes leaves no zelfin.dat and no zelfin.ini;
-#   4. files copied in Explorer and pasted (Wine offers text/uri-list as
-#      CF_HDROP): one of the wrong size refused, the right one taken as if
-#      dropped; 差分を検出 marks the painted rectangle and OK records it;
+#   4. drops (XDND from the X side, WM_DROPFILES in the window): refused
+#      while no old JPEG is selected; a file copied in Explorer and pasted
+#      (Wine offers text/uri-list as CF_HDROP) of the wrong size refused; the
+#      update image dropped and taken; 差分を検出 marks the painted
+#      rectangle and OK records it;
 #   5. the folder list entered by keyboard, a picture larger than the image
 #      area scrolled by the wheel (Shift for sideways), a PNG pasted (Wine
 #      offers image/png as the registered "PNG" format only), and corners
 #      clicked on the scrolled picture recorded at their picture pixels;
 #   6. 参照(&B): the save dialog opens on the typed name, adds ".exe" to a
-#      name without it, and the package gets that distribution file;
+#      name without it, and the package gets that distribution file, with
+#      an entry whose update image is a file copied in Explorer and pasted;
 #   7. no NVIEWLIB.DLL beside the program: the box "?" and the end.
 # Screenshots of the settings dialog and the authoring window go to
 # SCREENSHOT_DIR.
-#   e2e_wine_authoring.sh WINDOWS_DIST_DIR FIXTURE_PROGRAM WINE_RUN SCREENSHOT_DIR
+#   e2e_wine_authoring.sh WINDOWS_DIST_DIR FIXTURE_PROGRAM WINE_RUN SCREENSHOT_DIR XDND_DROP_PROGRAM
 #
 # The run has a Wine prefix of its own, with Windows' Japanese UI font names
 # mapped to IPAexGothic. Every step waits for what the next one needs (a
@@ -33,6 +36,7 @@ dist=$(realpath "$1")
 fixture=$(realpath "$2")
 wine_run=$(realpath "$3")
 shots=$(realpath -m "$4")
+xdnd_drop=$(realpath "$5")
 here=$(cd "$(dirname "$0")" && pwd)
 xwd2png="$here/../support/xwd_to_png.py"
 
@@ -296,17 +300,19 @@ wait_end "cancelled"
 [ -z "$(ls -A "$work/pkg2")" ] || fail "cancelling left $(ls "$work/pkg2")"
 echo "e2e: ｷｬﾝｾﾙ終了 answered Yes leaves nothing behind"
 
-# 4. Files copied in Explorer, and 差分を検出.
+# 4. Drops, files copied in Explorer, and 差分を検出.
 mkdir -p "$work/pkg3"
 open_package "$work/pkg3"
+status=0
+"$xdnd_drop" "$main" $((ix + 50)) $((iy + 50)) "$work/pics/update.bmp" >/dev/null || status=$?
+[ "$status" -eq 2 ] || fail "a drop before any old JPEG was not refused ($status)"
 xdotool mousemove $((cx + 30)) $((cy + 8)) click 1
 printf 'file://%s\r\n' "$work/pics/wrong.bmp" > "$work/wrong.uri"
 clip text/uri-list "$work/wrong.uri"
 press_until_window "^Zelforge$" ctrl+v "^ｴﾗｰ$" >/dev/null || fail "a copied file of the wrong size was not refused"
 dismiss "^ｴﾗｰ$" Return
-printf 'file://%s\r\n' "$work/pics/update.bmp" > "$work/update.uri"
-clip text/uri-list "$work/update.uri"
-paste_until_shown $((ix + probe_x)) $((iy + probe_y)) || fail "a copied file was not taken"
+"$xdnd_drop" "$main" $((ix + 50)) $((iy + 50)) "$work/pics/update.bmp" >/dev/null || fail "the drop was refused"
+wait_for_pixel $((ix + probe_x)) $((iy + probe_y)) "0 200 255" 20 || fail "the dropped update image is not shown"
 # 差分を検出 (Button2, right of OK).
 xdotool mousemove $((cx + 223 + 72 + 4 + 40)) $((cy + 127)) click 1
 # Detection runs within the click's handler; OK, handled after it, records
@@ -318,7 +324,7 @@ finish_package "detected"
 "$fixture" check small "$work/pkg3" "$work/pics/表紙.jpg" "~$rect_x" "$rect_y" "$rect_w" "$rect_h" \
   "更新するJPEGのフォルダを指定してください。" "$work/pkg3/fix.exe" "$dist/zelfin.exx" "$dist/NVIEWLIB.DLL" ||
   fail "the detected package is not as recorded"
-echo "e2e: a copied file pasted, 差分を検出 and OK recorded the painted rectangle"
+echo "e2e: drops refused, then taken; 差分を検出 and OK recorded the painted rectangle"
 close_explorer
 
 # 5. Another folder, a PNG, a scrolled picture.
@@ -367,9 +373,25 @@ dismiss "^作成する配布ﾌｧｲﾙ$" Return
 click_dialog "$settings" 317 180
 main=$(wait_for_window "^Zelforge$" 30) || fail "no authoring window after the save dialog"
 [ -f "$work/pkg5/zelfin.dat" ] || fail "the package did not start in the folder chosen"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+cx=$X cy=$((Y + menu_bar))
+ix=$cx iy=$((cy + top_strip))
+xdotool mousemove $((cx + 30)) $((cy + 8)) click 1
+printf 'file://%s\r\n' "$work/pics/update.bmp" > "$work/update.uri"
+clip text/uri-list "$work/update.uri"
+paste_until_shown $((ix + probe_x)) $((iy + probe_y)) || fail "a file copied in Explorer was not taken"
+xdotool mousemove $((ix + rect_x)) $((iy + rect_y)) click 1
+wait_for_pixel $((ix + rect_x + 10)) $((iy + rect_y)) "255 0 0" 10 || fail "no top-left marker (copied file)"
+xdotool mousemove $((ix + rect_x + rect_w)) $((iy + rect_y + rect_h)) click 3
+wait_for_pixel $((ix + rect_x + rect_w - 10)) $((iy + rect_y + rect_h)) "255 0 0" 10 || fail "no bottom-right marker (copied file)"
+xdotool mousemove $((cx + 223 + 30)) $((cy + 127)) click 1
+wait_for_pixel $((ix + probe_x)) $((iy + probe_y)) "0 200 255" 10 not || fail "OK did not record (copied file)"
 finish_package "save dialog"
 cmp -s "$work/pkg5/fix.exe" "$dist/zelfin.exx" || fail "no fix.exe: the save dialog did not add the extension ($(ls "$work/pkg5"))"
-echo "e2e: 参照 added .exe to the typed name, and the package got that file"
+"$fixture" check small "$work/pkg5" "$work/pics/表紙.jpg" "$rect_x" "$rect_y" "$rect_w" "$rect_h" \
+  "更新するJPEGのフォルダを指定してください。" "$work/pkg5/fix.exe" "$dist/zelfin.exx" "$dist/NVIEWLIB.DLL" ||
+  fail "the package made with a copied file is not as recorded"
+echo "e2e: 参照 added .exe to the typed name; a file copied in Explorer, pasted, recorded exactly"
 close_explorer
 
 # 7. No library beside the program.
