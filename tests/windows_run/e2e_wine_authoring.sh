@@ -8,8 +8,9 @@
 #      and pasted with Ctrl+V, the corners set by left and right clicks, OK,
 #      Ctrl+K, the confirmation and the completion message; the package is
 #      then checked byte for byte by the fixture;
-#   3. a second package cancelled: the close command answered No keeps it,
-#      ｷｬﾝｾﾙ終了 answered Yes leaves no zelfin.dat and no zelfin.ini;
+#   3. a second package: another drive chosen in the drive box clears the
+#      picture; the close command answered No keeps the package, ｷｬﾝｾﾙ終了
+#      answered Yes leaves no zelfin.dat and no zelfin.ini in its folder;
 #   4. drops (XDND from the X side, WM_DROPFILES in the window): refused
 #      while no old JPEG is selected; a file copied in Explorer and pasted
 #      (Wine offers text/uri-list as CF_HDROP) of the wrong size refused; the
@@ -272,14 +273,21 @@ echo "e2e: the finished package holds the entry byte for byte"
 
 close_explorer
 
-# 3. Cancelling.
-start_tool "$dist/zelforge.exe"
-settings=$(wait_for_window "^新規$" 90) || fail "no settings dialog (2)"
-retype "$settings" 200 26 "$(winpath "$work/pkg2/fix.exe")"
-click_dialog "$settings" 317 180
-main=$(wait_for_window "^Zelforge$" 30) || fail "no authoring window (2)"
+# 3. Another drive, then cancelling.
+open_package "$work/pkg2"
 [ -f "$work/pkg2/zelfin.dat" ] || fail "no zelfin.dat in the second package"
-# The system's close command asks; No keeps the package.
+# The old JPEG shown, then the drive box (under the folder list) opened and
+# its first drive (C:, the prefix's own) chosen: the lists move there and the
+# picture goes. The package stays where it was started.
+background=$(screen_pixel $((ix + 150)) $((iy + 100)))
+xdotool mousemove $((cx + 30)) $((cy + 8)) click 1
+wait_for_pixel $((ix + 150)) $((iy + 100)) "$background" 20 not || fail "the old JPEG is not shown (2)"
+xdotool mousemove $((cx + 105 + 40)) $((cy + top_strip - 10)) click 1
+xdotool key Home Return
+wait_for_pixel $((ix + 150)) $((iy + 100)) "$background" 20 || fail "choosing another drive left the picture"
+echo "e2e: another drive in the drive box clears the old picture"
+# The system's close command (Alt+F4, with the keyboard still on the drive
+# box) asks; No keeps the package.
 press_until_window "^Zelforge$" alt+F4 "^確認$" >/dev/null || fail "the close command asked nothing"
 confirm=$(find_window "^確認$")
 xdotool key --window "$confirm" Tab Return

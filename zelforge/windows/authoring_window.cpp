@@ -261,6 +261,13 @@ void TForm1::ShowAndRun() {
     SetFocus(fileList_);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Alt+F4 is the window's close command wherever the keyboard is: a
+        // drop-down list takes F4 for itself (Wine's also with Alt).
+        if (message.message == WM_SYSKEYDOWN && message.wParam == VK_F4 &&
+            (message.hwnd == window_ || IsChild(window_, message.hwnd))) {
+            SendMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+            continue;
+        }
         if (accelerators_ && TranslateAcceleratorW(window_, accelerators_, &message)) continue;
         // Tab between the controls, as in any Windows window.
         if (IsDialogMessageW(window_, &message)) continue;
@@ -362,6 +369,10 @@ void TForm1::DriveChosen() {
     std::wstring drive(static_cast<size_t>(length) + 1, L'\0');
     SendMessageW(driveBox_, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(drive.data()));
     drive.resize(static_cast<size_t>(length));
+    const std::wstring shown = CurrentFolderWide();
+    // The drive already shown: no change (the open list reports its choice
+    // twice, and choosing the same drive moves nothing).
+    if (!drive.empty() && !shown.empty() && towupper(drive[0]) == towupper(shown[0])) return;
     // "X:" alone is the drive's own current folder, as the drive box keeps it.
     const std::wstring target = drive.substr(0, 2);
     if (!SetCurrentDirectoryW(target.c_str()) && !SetCurrentDirectoryW(drive.c_str())) {
@@ -636,7 +647,11 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM w, LPARAM l) {
             if (code == LBN_DBLCLK) FolderListEnter();
             return 0;
         case DriveComboBox1:
-            if (code == CBN_SELENDOK) DriveChosen();
+            // A choice in the open list ends with CBN_SELENDOK; arrow keys on
+            // the closed box only change the selection.
+            if (code == CBN_SELENDOK ||
+                (code == CBN_SELCHANGE && !SendMessageW(driveBox_, CB_GETDROPPEDSTATE, 0, 0)))
+                DriveChosen();
             return 0;
         default: return 0;
         }
