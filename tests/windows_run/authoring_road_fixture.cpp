@@ -12,8 +12,9 @@
 //   authoring_road_fixture check SET PKG_DIR OLD_JPEG X Y W H PROMPT DIST_FILE EXX DLL
 //       zelfin.ini byte for byte (six header lines, six per entry, CR LF,
 //       code page 932), the one blob descrambled and decoded against the
-//       update image of SET ("small" or "big", made again from OLD_JPEG) at
-//       the entry's rectangle, the distribution file a byte copy of the
+//       update image of SET ("small" or "big", made again from OLD_JPEG;
+//       "small-jpeg" for rectangles recorded as JPEG, compared within a
+//       JPEG's error) at the entry's rectangle, the distribution file a byte copy of the
 //       Windows applier EXX, NVIEWLIB.DLL a copy of DLL. The entry's
 //       rectangle must be (X, Y, W, H); with X written "~X" it must only
 //       cover that rectangle (detected rectangles have margins).
@@ -21,6 +22,7 @@
 #include <iconv.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -142,8 +144,20 @@ bool ReadBmp24(const std::vector<uint8_t> &b, Picture &out) {
     return true;
 }
 
+// Mean absolute difference per channel of two pictures of one size.
+double MeanDifference(const Picture &a, const Picture &b) {
+    long total = 0;
+    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+        total += std::abs(testsupport::RedOf(a.pixels[i]) - testsupport::RedOf(b.pixels[i])) +
+                 std::abs(testsupport::GreenOf(a.pixels[i]) - testsupport::GreenOf(b.pixels[i])) +
+                 std::abs(testsupport::BlueOf(a.pixels[i]) - testsupport::BlueOf(b.pixels[i]));
+    return a.pixels.empty() ? 0.0 : static_cast<double>(total) / (3.0 * static_cast<double>(a.pixels.size()));
+}
+
 int Check(char **argv) {
     const PictureSet &set = std::strcmp(argv[0], "big") == 0 ? kBig : kSmall;
+    // "small-jpeg": rectangles recorded as JPEG (差分をJPEGで作成).
+    const bool jpegBlob = std::strcmp(argv[0], "small-jpeg") == 0;
     const std::string pkg = argv[1];
     const std::string oldPath = argv[2];
     const bool covering = argv[3][0] == '~';
@@ -160,7 +174,13 @@ int Check(char **argv) {
     std::vector<uint8_t> blob = data;
     package::ScrambleBlob(blob.data(), blob.size(), package::ScrambleKey(set.width));
     Picture recorded;
-    if (!ReadBmp24(blob, recorded)) {
+    if (jpegBlob) {
+        if (blob.size() < 4 || blob[0] != 0xFF || blob[1] != 0xD8) {
+            Fail("the blob does not descramble to a JPEG file");
+            return 1;
+        }
+        recorded = testsupport::DecodeJpeg(blob);
+    } else if (!ReadBmp24(blob, recorded)) {
         Fail("the blob does not descramble to a 24-bit BMP");
         return 1;
     }
@@ -204,7 +224,25 @@ int Check(char **argv) {
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i)
                 if (recorded.at(i, j) != update.at(x + i, y + j)) ++differing;
-        if (differing != 0) Fail(std::to_string(differing) + " pixels of the blob differ from the update image");
+        if (jpegBlob) {
+            // A JPEG of the rectangle is close to it, never exact: as close
+            // as libjpeg's own JPEG of it at the difference quality (80,
+            // 4:2:0) gets, with some room for another encoder's choices.
+            Picture crop;
+            crop.width = w;
+            crop.height = h;
+            for (int j = 0; j < h; ++j)
+                for (int i = 0; i < w; ++i) crop.pixels.push_back(update.at(x + i, y + j));
+            const Picture reference =
+                testsupport::DecodeJpeg(testsupport::EncodeJpeg(crop, 80, testsupport::Subsampling::k420));
+            const double blobError = MeanDifference(recorded, crop);
+            const double referenceError = MeanDifference(reference, crop);
+            if (blobError > referenceError * 1.5 + 4.0)
+                Fail("the JPEG blob is far from the update image: mean difference " + std::to_string(blobError) +
+                     ", libjpeg's own " + std::to_string(referenceError));
+        } else if (differing != 0) {
+            Fail(std::to_string(differing) + " pixels of the blob differ from the update image");
+        }
     }
     if (testsupport::ReadFile(distFile) != testsupport::ReadFile(exx))
         Fail("the distribution file is not a copy of the Windows applier");

@@ -6,8 +6,9 @@
 #   2. the whole road: settings typed and accepted, the old JPEG clicked in the
 #      file list, a picture put on the X clipboard (Wine offers it as CF_DIB)
 #      and pasted with Ctrl+V, the corners set by left and right clicks, OK,
-#      Ctrl+K, the confirmation and the completion message; the package is
-#      then checked byte for byte by the fixture;
+#      Ctrl+K (answered Cancel once: nothing happens), the confirmation and
+#      the completion message; the package is then checked byte for byte by
+#      the fixture;
 #   3. a second package: another drive chosen in the drive box clears the
 #      picture; the close command answered No keeps the package, ｷｬﾝｾﾙ終了
 #      answered Yes leaves no zelfin.dat and no zelfin.ini in its folder;
@@ -22,7 +23,8 @@
 #      clicked on the scrolled picture recorded at their picture pixels;
 #   6. 参照(&B): the save dialog opens on the typed name, adds ".exe" to a
 #      name without it, and the package gets that distribution file, with
-#      an entry whose update image is a file copied in Explorer and pasted;
+#      an entry whose update image is a file copied in Explorer and pasted,
+#      recorded as JPEG (差分をJPEGで作成, whose quality 0 is refused first);
 #   7. no NVIEWLIB.DLL beside the program: the box "?" and the end.
 # Screenshots of the settings dialog and the authoring window go to
 # SCREENSHOT_DIR.
@@ -265,6 +267,12 @@ xdotool mousemove $((cx + 223 + 30)) $((cy + 127)) click 1
 wait_for_pixel $((ix + probe_x)) $((iy + probe_y)) "0 200 255" 10 not || fail "OK did not record the rectangle"
 echo "e2e: the rectangle was marked and recorded"
 
+# 作成して終了? answered Cancel (Escape): nothing happens, authoring goes on.
+press_until_window "^Zelforge$" ctrl+k "^確認$" >/dev/null || fail "Ctrl+K asked nothing"
+dismiss "^確認$" Escape
+app_alive || fail "Cancel on 作成して終了? ended the program"
+[ ! -e "$work/pkg/zelfin.ini" ] || fail "Cancel on 作成して終了? wrote zelfin.ini"
+echo "e2e: 作成して終了? answered Cancel changes nothing"
 finish_package "finished"
 "$fixture" check small "$work/pkg" "$work/pics/表紙.jpg" "$rect_x" "$rect_y" "$rect_w" "$rect_h" \
   "更新するJPEGのフォルダを指定してください。" "$work/pkg/fix.exe" "$dist/zelfin.exx" "$dist/NVIEWLIB.DLL" ||
@@ -375,6 +383,12 @@ mkdir -p "$work/pkg5"
 start_tool "$dist/zelforge.exe"
 settings=$(wait_for_window "^新規$" 90) || fail "no settings dialog (save dialog)"
 retype "$settings" 200 26 "$(winpath "$work/pkg5/fix")"
+# 差分をJPEGで作成 (ChkJpegSave, 112, 134) enables the difference quality
+# (EdtQuality2, 268, 132), which OK then checks: 0 is refused, 80 taken.
+click_dialog "$settings" 118 142
+retype "$settings" 283 142 0
+refused "difference quality 0 with JPEG rectangles"
+retype "$settings" 283 142 80
 click_dialog "$settings" 420 26
 wait_for_window "^作成する配布ﾌｧｲﾙ$" 30 >/dev/null || fail "参照 opened no save dialog"
 dismiss "^作成する配布ﾌｧｲﾙ$" Return
@@ -396,10 +410,10 @@ xdotool mousemove $((cx + 223 + 30)) $((cy + 127)) click 1
 wait_for_pixel $((ix + probe_x)) $((iy + probe_y)) "0 200 255" 10 not || fail "OK did not record (copied file)"
 finish_package "save dialog"
 cmp -s "$work/pkg5/fix.exe" "$dist/zelfin.exx" || fail "no fix.exe: the save dialog did not add the extension ($(ls "$work/pkg5"))"
-"$fixture" check small "$work/pkg5" "$work/pics/表紙.jpg" "$rect_x" "$rect_y" "$rect_w" "$rect_h" \
+"$fixture" check small-jpeg "$work/pkg5" "$work/pics/表紙.jpg" "$rect_x" "$rect_y" "$rect_w" "$rect_h" \
   "更新するJPEGのフォルダを指定してください。" "$work/pkg5/fix.exe" "$dist/zelfin.exx" "$dist/NVIEWLIB.DLL" ||
   fail "the package made with a copied file is not as recorded"
-echo "e2e: 参照 added .exe to the typed name; a file copied in Explorer, pasted, recorded exactly"
+echo "e2e: 参照 added .exe to the typed name; a file copied in Explorer, pasted, recorded as JPEG"
 close_explorer
 
 # 7. No library beside the program.
