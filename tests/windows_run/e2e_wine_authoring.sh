@@ -25,7 +25,9 @@
 #      name without it, and the package gets that distribution file, with
 #      an entry whose update image is a file copied in Explorer and pasted,
 #      recorded as JPEG (差分をJPEGで作成, whose quality 0 is refused first);
-#   7. no NVIEWLIB.DLL beside the program: the box "?" and the end.
+#   7. the package folder removed before OK: the exception report captioned
+#      with the program's name, and the marking kept;
+#   8. no NVIEWLIB.DLL beside the program: the box "?" and the end.
 # Screenshots of the settings dialog and the authoring window go to
 # SCREENSHOT_DIR.
 #   e2e_wine_authoring.sh WINDOWS_DIST_DIR FIXTURE_PROGRAM WINE_RUN SCREENSHOT_DIR XDND_DROP_PROGRAM
@@ -151,10 +153,11 @@ paste_until_shown() {
   return 1
 }
 
-# A new package in the folder $1 up to the authoring window ($main) and its
-# client area's origin ($cx, $cy) and image area's ($ix, $iy).
+# A new package in the folder $1 (made by the program $2, zelforge.exe when
+# not given) up to the authoring window ($main) and its client area's origin
+# ($cx, $cy) and image area's ($ix, $iy).
 open_package() {
-  start_tool "$dist/zelforge.exe"
+  start_tool "${2:-$dist/zelforge.exe}"
   settings=$(wait_for_window "^新規$" 90) || fail "no settings dialog for $1"
   retype "$settings" 200 26 "$(winpath "$1/fix.exe")"
   click_dialog "$settings" 317 180
@@ -416,7 +419,32 @@ cmp -s "$work/pkg5/fix.exe" "$dist/zelfin.exx" || fail "no fix.exe: the save dia
 echo "e2e: 参照 added .exe to the typed name; a file copied in Explorer, pasted, recorded as JPEG"
 close_explorer
 
-# 7. No library beside the program.
+# 7. A failure the platform reports: the package folder removed before OK,
+# so the working file cannot be created. The exception report is captioned
+# with the program's name, here "Zf" from zf.exe (the default name would be
+# "Zelforge", the window's own caption); the marking stays for another try.
+mkdir -p "$work/tool" "$work/pkg6"
+cp "$dist/zelforge.exe" "$work/tool/zf.exe"
+cp "$dist/NVIEWLIB.DLL" "$dist/zelfin.exx" "$work/tool/"
+open_package "$work/pkg6" "$work/tool/zf.exe"
+xdotool mousemove $((cx + 30)) $((cy + 8)) click 1
+clip image/bmp "$work/pics/update.bmp"
+paste_until_shown $((ix + probe_x)) $((iy + probe_y)) || fail "Ctrl+V did not show the update image (report)"
+xdotool mousemove $((ix + rect_x)) $((iy + rect_y)) click 1
+xdotool mousemove $((ix + rect_x + rect_w)) $((iy + rect_y + rect_h)) click 3
+wait_for_pixel $((ix + rect_x + rect_w - 10)) $((iy + rect_y + rect_h)) "255 0 0" 10 || fail "no marker (report)"
+rm -rf "$work/pkg6"
+xdotool mousemove $((cx + 223 + 30)) $((cy + 127)) click 1
+wait_for_window "^Zf$" 20 >/dev/null || fail "no exception report titled Zf"
+dismiss "^Zf$" Return
+app_alive || fail "the program ended after the exception report"
+wait_for_pixel $((ix + probe_x)) $((iy + probe_y)) "0 200 255" 5 || fail "the marking was lost after the report"
+press_until_window "^Zelforge$" alt+F4 "^確認$" >/dev/null || fail "the close command asked nothing (report)"
+dismiss "^確認$" Return
+wait_end "after the report"
+echo "e2e: a working file that cannot be created gives the exception report titled Zf; the marking stays"
+
+# 8. No library beside the program.
 mkdir -p "$work/bare"
 cp "$dist/zelforge.exe" "$work/bare/"
 start_tool "$work/bare/zelforge.exe"
