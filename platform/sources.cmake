@@ -22,6 +22,7 @@ if(WIN32)
     ${CMAKE_CURRENT_LIST_DIR}/win32/wide_path.cpp)
   list(APPEND PLATFORM_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/win32/allocator.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32/application_title.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/console.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/cp932.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/process.cpp)

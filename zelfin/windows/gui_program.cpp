@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/path.h"
+#include "platform/win32/application_title.h"
 #include "platform/win32/wide_path.h"
 #include "zelfin/engine/applier_run.h"
 #include "zelfin/engine/failure.h"
@@ -39,20 +40,11 @@ std::string PromptForFolder(HWND owner, const std::string &titleUtf8) {
 
 void ShowExceptionReport(const std::string &messageUtf8) {
     const std::wstring text = Wide(messageUtf8 + ".");
-    const std::wstring title = ApplicationTitle(Wide(platform::ExecutablePath()));
+    const std::wstring title = platform::win32::ApplicationTitle(Wide(platform::ExecutablePath()));
     MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
 }
 
 }  // namespace
-
-std::wstring ApplicationTitle(const std::wstring &executablePath) {
-    const size_t slash = executablePath.find_last_of(L"\\/:");
-    std::wstring name = slash == std::wstring::npos ? executablePath : executablePath.substr(slash + 1);
-    const size_t dot = name.find(L'.');
-    if (dot != std::wstring::npos) name.resize(dot);
-    if (name.size() > 1) CharLowerBuffW(name.data() + 1, static_cast<DWORD>(name.size() - 1));
-    return name;
-}
 
 int RunWindowProgram(HINSTANCE instance, Gra &gra, const std::string &programFolder,
                      const std::string &givenFolder) {

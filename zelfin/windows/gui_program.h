@@ -18,8 +18,4 @@ namespace zelfin::win32 {
 int RunWindowProgram(HINSTANCE instance, Gra &gra, const std::string &programFolder,
                      const std::string &givenFolder = {});
 
-// The application title of an executable path: its file name, cut at the
-// first '.', every character after the first in lower case.
-[[nodiscard]] std::wstring ApplicationTitle(const std::wstring &executablePath);
-
 }  // namespace zelfin::win32

@@ -78,6 +78,8 @@ inline constexpr const char *kUpdateSizePrefix = "、更新画像 ";
 inline constexpr const char *kOldFileUnreadableSuffix = " を開けません。ﾌｧｲﾙﾘｽﾄから選び直してください。";
 inline constexpr const char *kNameNotRecordableSuffix =
     " はﾌｧｲﾙ名にShift-JISで表せない文字か制御文字があるため記録できません。";
+// Follows a folder the folder list could not enter.
+inline constexpr const char *kFolderUnreadableSuffix = " を開けません。ﾌｫﾙﾀﾞﾘｽﾄから選び直してください。";
 inline constexpr const char *kOldFileTooLargeSuffix = " は2GB以上あるため記録できません。";
 
 // Recording an entry. The log line is the entry number, ":", the old file's

@@ -15,6 +15,7 @@
 #include "platform/win32/console.h"
 #include "platform/win32/process.h"
 #include "zelforge/batch/batch_run.h"
+#include "zelforge/windows/window_program.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     platform::KeepLargeBlocksForReuse();
     const std::vector<std::string> args = Arguments();
     if (!args.empty() && args[0] == "--auto") platform::win32::EndProcess(RunBatchProgram(args));
-    (void)instance;
-    platform::win32::EndProcess(0);
+    // The same direct end as the batch: by then the package is finished or
+    // cancelled and every file is closed.
+    platform::win32::EndProcess(zelforge::win32::RunWindowProgram(instance, TheGra(), platform::ExecutableFolder()));
 }
