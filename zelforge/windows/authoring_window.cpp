@@ -300,7 +300,7 @@ void TForm1::ApplyPhase(IntakePhase phase) {
     EnableWindow(detectButton_, marking);
     EnableMenuItem(menu_, Detect1, MF_BYCOMMAND | (marking ? MF_ENABLED : MF_GRAYED));
     if (phase == IntakePhase::NothingSelected || phase == IntakePhase::OldSelected) detected_.Clear();
-    SendMessageW(instructionLine_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(Wide(controls.instruction).c_str()));
+    ShowInstruction(controls.instruction);
 }
 
 void TForm1::ReadCurrentFolder() {
@@ -438,17 +438,24 @@ void TForm1::BeginMarking() {
     const std::string selected = SelectedPath();
     const MarkingStart verdict = zelforge::BeginMarking(shownImage_, updateImage_, selected, vars_);
     if (verdict != MarkingStart::Started) {
-        ShowError(MarkingRefusalText(verdict, platform::ExtractFileName(selected)));
+        const std::string name = platform::ExtractFileName(selected);
+        ShowError(verdict == MarkingStart::SizeDiffers ? SizeDiffersText(shownImage_, updateImage_)
+                                                       : MarkingRefusalText(verdict, name));
         return;
     }
     PictureChanged();
     ApplyPhase(IntakePhase::Marking);
 }
 
+void TForm1::ShowInstruction(const std::string &text) {
+    SendMessageW(instructionLine_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+}
+
 void TForm1::Image1MouseDown(PressedButton button, int x, int y) {
     const std::optional<bool> ok = MarkingPress(vars_, shownImage_, updateImage_, button, x, y);
     if (!ok) return;
     EnableWindow(okButton_, *ok);
+    ShowInstruction(MarkingStatusText(vars_));
     InvalidateRect(imageArea_, nullptr, FALSE);
     UpdateWindow(imageArea_);
 }
@@ -463,6 +470,7 @@ void TForm1::Button1Click() {
         if (next) {
             ApplyPhase(IntakePhase::Marking);
             EnableWindow(okButton_, *next);
+            ShowInstruction(MarkingStatusText(vars_));
         } else {
             ApplyPhase(IntakePhase::EntryRecorded);
         }
@@ -495,6 +503,7 @@ void TForm1::DetectClick() {
         for (size_t i = 0; i < found.size(); ++i) AddLogLine(DetectedRectangleLogLine(static_cast<int>(i) + 1, found[i]));
     }
     EnableWindow(okButton_, okEnabled);
+    ShowInstruction(MarkingStatusText(vars_));
     InvalidateRect(imageArea_, nullptr, FALSE);
     UpdateWindow(imageArea_);
 }

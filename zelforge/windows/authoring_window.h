@@ -63,6 +63,8 @@ private:
     void ApplyPhase(IntakePhase phase);
     void DragAcceptFiles(bool accept);
     void ShowError(const std::string &text);
+    // The status bar's one text: the instruction line.
+    void ShowInstruction(const std::string &text);
     // The lists at the process's current folder; the file list reports the
     // change with nothing selected.
     void ReadCurrentFolder();

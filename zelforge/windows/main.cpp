@@ -1,6 +1,7 @@
 // The Windows authoring tool: a GUI-subsystem program. "--auto ..." is the
 // batch command on the console of the program that started it (no window at
-// all); anything else opens the settings dialog and the authoring window.
+// all), as are -h, --help and --version; no words open the settings dialog
+// and the authoring window.
 #include "platform/win32/windows_api.h"
 
 #include <io.h>
@@ -46,7 +47,17 @@ int RunBatchProgram(const std::vector<std::string> &args) {
     zelforge::BatchIo io;
     io.progressOnTerminal = console && _isatty(_fileno(stderr)) != 0;
     io.cancel = &g_interrupted;
+    io.programName = platform::ExtractFileName(platform::ExecutablePath());
     return zelforge::RunBatchCommand(args, TheGra(), platform::ExecutableFolder(), io);
+}
+
+// Every other word (help, version, a typing error) is answered on the
+// console too, as on this system's other side: no window opens for it.
+int RunToolOptions(const std::vector<std::string> &args) {
+    platform::win32::ReachParentConsole();
+    zelforge::BatchIo io;
+    io.programName = platform::ExtractFileName(platform::ExecutablePath());
+    return zelforge::RunToolOptions(args, io);
 }
 
 }  // namespace
@@ -55,7 +66,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     platform::KeepLargeBlocksForReuse();
     const std::vector<std::string> args = Arguments();
     if (!args.empty() && args[0] == "--auto") platform::win32::EndProcess(RunBatchProgram(args));
+    if (!args.empty()) platform::win32::EndProcess(RunToolOptions(args));
     // The same direct end as the batch: by then the package is finished or
     // cancelled and every file is closed.
-    platform::win32::EndProcess(zelforge::win32::RunWindowProgram(instance, TheGra(), platform::ExecutableFolder()));
+    platform::win32::EndProcess(
+        zelforge::win32::RunWindowProgram(instance, TheGra(), platform::ExecutableFolder()));
 }
