@@ -210,7 +210,7 @@ int Check(char **argv) {
     const int x = entry.x, y = entry.y, w = entry.w, h = entry.h;
     std::string expected;
     for (const std::string &line :
-         {Cp932(prompt), std::string("94"), std::string("1"), std::string("none"), std::string("none"),
+         {Cp932(prompt), std::string("94"), std::string("1"), std::string("lossless"), std::string("none"),
           std::string("none"), Cp932(oldName), std::to_string(oldBytes.size()), std::to_string(x), std::to_string(y),
           std::string("0"), std::to_string(data.size())})
         expected += line + "\r\n";

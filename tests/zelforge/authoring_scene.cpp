@@ -1,5 +1,6 @@
 #include "tests/zelforge/authoring_scene.h"
 
+#include <QCheckBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -26,7 +27,7 @@ std::string MakePackageFolder(const testsupport::TempDir &work) {
 
 }  // namespace
 
-AuthoringScene::AuthoringScene(const std::string &toolFolder, const std::string &distributionName)
+AuthoringScene::AuthoringScene(const std::string &toolFolder, const std::string &distributionName, bool lossless)
     : package(MakePackageFolder(work)) {
     WriteJpeg(work.File("old.jpg"), 64, 48, 1);
     WriteJpeg(work.File("wide.jpg"), 300, 40, 2);
@@ -38,6 +39,7 @@ AuthoringScene::AuthoringScene(const std::string &toolFolder, const std::string 
     form2 = std::make_unique<zelforge::TForm2>(vars, dialogs, *form1);
     form2->show();
     form2->distributionFileEdit->setText(QString::fromStdString(package + distributionName));
+    form2->losslessCheck->setChecked(lossless);
     QTest::mouseClick(form2->okButton, Qt::LeftButton);
     if (!vars.SettingsAccepted) throw std::runtime_error("the package did not start");
     form1->show();

@@ -24,8 +24,9 @@ public:
     // toolFolder: where the window binds the library from and where
     // finishing takes "zelfin.exx" and "NVIEWLIB.DLL" ('/'-terminated).
     // distributionName: the distribution file's name in work/pkg/.
+    // lossless: the settings dialog's 無劣化で更新(&L) box as OK finds it.
     explicit AuthoringScene(const std::string &toolFolder = LibraryFolder(),
-                            const std::string &distributionName = "patch");
+                            const std::string &distributionName = "patch", bool lossless = true);
     ~AuthoringScene();
 
     testsupport::TempDir work;

@@ -114,7 +114,8 @@ struct HeaderCase {
 };
 
 const HeaderCase kHeaderCases[] = {
-    {"Defaults", {}, {"更新するJPEGのフォルダを指定してください。", "94", "1", "none", "none", "none"}},
+    {"Defaults", {}, {"更新するJPEGのフォルダを指定してください。", "94", "1", "lossless", "none", "none"}},
+    {"Reencode", {"--reencode"}, {"更新するJPEGのフォルダを指定してください。", "94", "1", "none", "none", "none"}},
     {"AllOptions", {"--title", "Fix", "--quality", "80", "--no-backup", "--lossless", "--block-jpeg", "90"},
      {"Fix", "80", "0", "lossless", "none", "none"}},
 };
@@ -172,6 +173,8 @@ const ExitCase kExitCases[] = {
     {"BlockQualityZero", Usual, [](const BatchFolders &f) { return Args(f, {"--block-jpeg", "0"}); }, 64, true},
     {"OptionWithoutValue", Usual, [](const BatchFolders &f) { return Args(f, {"--title"}); }, 64, true},
     {"OptionTwice", Usual, [](const BatchFolders &f) { return Args(f, {"--lossless", "--lossless"}); }, 64, true},
+    {"LosslessAndReencode", Usual, [](const BatchFolders &f) { return Args(f, {"--lossless", "--reencode"}); }, 64,
+     true},
 };
 
 class BatchExitStatus : public testing::TestWithParam<ExitCase> {};
@@ -235,11 +238,13 @@ TEST(BatchCommand, SameBytesWithOneWorkerAndWithSeveral) {
 }
 
 // Applied by the applier, the package turns every old picture into its
-// corrected version, everywhere, within what JPEG generations change.
+// corrected version, everywhere, within what JPEG generations change. The
+// designed re-encode: one generation at the applier's quality (the lossless
+// patch's own fidelity is held to the old file's blocks in its own tests).
 TEST(BatchCommand, AppliedPackageGivesEveryCorrectedPicture) {
     BatchFolders f;
     const forge_test::BatchSet set = forge_test::FillUsualSet(f);
-    const Captured c = RunCommand(Args(f, {"--no-backup"}));
+    const Captured c = RunCommand(Args(f, {"--no-backup", "--reencode"}));
     ASSERT_EQ(c.status, 0) << c.err;
 
     // The distribution file is the applier: its command line applies the

@@ -31,7 +31,7 @@ std::string Dist(const std::string &name) { return testsupport::DistDir() + "/" 
 // The header lines as the settings dialog's defaults give them, CRLF each.
 std::string DefaultHeaderText() {
     const std::string prompt = *platform::Utf8ToCp932("更新するJPEGのフォルダを指定してください。");
-    return prompt + "\r\n94\r\n1\r\nnone\r\nnone\r\nnone\r\n";
+    return prompt + "\r\n94\r\n1\r\nlossless\r\nnone\r\nnone\r\n";
 }
 
 [[nodiscard]] bool RecordOne(AuthoringScene &s, const std::string &name, uint32_t seed) {

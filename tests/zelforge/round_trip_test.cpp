@@ -56,7 +56,9 @@ class RoundTripTest : public QObject {
     Q_OBJECT
 private slots:
     void authoredPackageAppliesAsMarked() {
-        AuthoringScene s;
+        // The designed road: each picture re-encoded whole (the lossless
+        // patch has tests of its own).
+        AuthoringScene s(forge_test::LibraryFolder(), "patch", false);
         const std::vector<Change> changes = {
             {"a.jpg", 320, 240, QRect(40, 30, 100, 80), std::nullopt},
             {"b.jpg", 200, 150, QRect(121, 7, 64, 96), 90},

@@ -124,33 +124,38 @@ private slots:
         QCOMPARE(s.vars.DataOffset, 0);
         QCOMPARE(s.vars.AuthoringState, AuthoringMode::Selecting);
         const std::vector<std::string> header{"\x95\x5C\x82\xF0\x91\x49\x82\xF1\x82\xC5\x82\xAD\x82\xBE\x82\xB3\x82\xA2",
-                                              "94", "0", "none", "none", "none"};
+                                              "94", "0", "lossless", "none", "none"};
         QCOMPARE(s.vars.ControlList.Count(), 6);
         for (int i = 0; i < 6; ++i) QCOMPARE(s.vars.ControlList[i], header[i]);
     }
 
-    // The lossless box: off at first, below the backup box, and when ticked
-    // header line 3 says "lossless" (lines 4 and 5 stay "none").
+    // The lossless box: on at first, below the backup box; header line 3
+    // says "lossless" while it is ticked and "none" (the designed re-encode)
+    // when the author unticks it; lines 4 and 5 stay "none".
     void losslessBoxWritesHeaderLineThree() {
-        Scene s;
-        QCOMPARE(s.form2.losslessCheck->text(), QStringLiteral("無劣化で更新(&L)"));
-        QVERIFY(!s.form2.losslessCheck->isChecked());
-        QVERIFY(s.form2.losslessCheck->geometry().top() >= s.form2.backupCheck->geometry().bottom());
-        QCOMPARE(s.form2.losslessCheck->geometry().left(), s.form2.backupCheck->geometry().left());
-        for (QWidget *other : s.form2.findChildren<QWidget *>()) {
-            if (other == s.form2.losslessCheck || other->parentWidget() != &s.form2) continue;
-            QVERIFY2(!other->geometry().intersects(s.form2.losslessCheck->geometry()),
-                     qPrintable(other->objectName()));
+        for (const bool untick : {false, true}) {
+            Scene s;
+            QCOMPARE(s.form2.losslessCheck->text(), QStringLiteral("無劣化で更新(&L)"));
+            QVERIFY(s.form2.losslessCheck->isChecked());
+            QVERIFY(!s.form2.losslessCheck->toolTip().isEmpty());
+            QVERIFY(s.form2.jpegDifferenceCheck->toolTip().contains(QStringLiteral("BMP")));
+            QVERIFY(s.form2.losslessCheck->geometry().top() >= s.form2.backupCheck->geometry().bottom());
+            QCOMPARE(s.form2.losslessCheck->geometry().left(), s.form2.backupCheck->geometry().left());
+            for (QWidget *other : s.form2.findChildren<QWidget *>()) {
+                if (other == s.form2.losslessCheck || other->parentWidget() != &s.form2) continue;
+                QVERIFY2(!other->geometry().intersects(s.form2.losslessCheck->geometry()),
+                         qPrintable(other->objectName()));
+            }
+            s.form2.distributionFileEdit->setText(QString::fromStdString(s.Exe()));
+            if (untick) QTest::mouseClick(s.form2.losslessCheck, Qt::LeftButton);
+            QCOMPARE(s.form2.losslessCheck->isChecked(), !untick);
+            s.Ok();
+            QVERIFY(s.vars.SettingsAccepted);
+            QCOMPARE(s.vars.ControlList.Count(), 6);
+            QCOMPARE(s.vars.ControlList[3], std::string(untick ? "none" : "lossless"));
+            QCOMPARE(s.vars.ControlList[4], std::string("none"));
+            QCOMPARE(s.vars.ControlList[5], std::string("none"));
         }
-        s.form2.distributionFileEdit->setText(QString::fromStdString(s.Exe()));
-        QTest::mouseClick(s.form2.losslessCheck, Qt::LeftButton);
-        QVERIFY(s.form2.losslessCheck->isChecked());
-        s.Ok();
-        QVERIFY(s.vars.SettingsAccepted);
-        QCOMPARE(s.vars.ControlList.Count(), 6);
-        QCOMPARE(s.vars.ControlList[3], std::string("lossless"));
-        QCOMPARE(s.vars.ControlList[4], std::string("none"));
-        QCOMPARE(s.vars.ControlList[5], std::string("none"));
     }
 
     // What OK accepted is a value in the authoring state; the dialog's

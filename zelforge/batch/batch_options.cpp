@@ -49,8 +49,12 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string> &ar
             options.title = args[++i];
         else if (word == "--no-backup")
             options.backup = false;
-        else if (word == "--lossless")
-            options.lossless = true;
+        else if (word == "--lossless" || word == "--reencode") {
+            // The one mode a package has: both words at once contradict.
+            if (seen.count(word == "--lossless" ? "--reencode" : "--lossless") != 0)
+                return refuse(texts::kConflictingOptionJa, texts::kConflictingOptionEn, word);
+            options.lossless = word == "--lossless";
+        }
         else
             return refuse(texts::kUnknownOptionJa, texts::kUnknownOptionEn, word);
     }

@@ -6,7 +6,7 @@
 namespace zelforge {
 
 // zelforge --auto OLD_DIR NEW_DIR DIST_FILE [--quality N] [--block-jpeg N]
-//          [--no-backup] [--title TEXT] [--lossless]
+//          [--no-backup] [--title TEXT] [--reencode | --lossless]
 struct BatchOptions {
     std::string oldFolder;
     std::string newFolder;
@@ -15,7 +15,7 @@ struct BatchOptions {
     std::optional<std::string> blockJpeg;  // rectangles as JPEG at this quality; BMP without
     bool backup = true;
     std::string title;  // header line 0, UTF-8; default the settings dialog's prompt
-    bool lossless = false;
+    bool lossless = true;  // --reencode asks for the designed re-encode
 };
 
 // args are the words after the program name, starting with "--auto".

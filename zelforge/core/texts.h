@@ -41,6 +41,12 @@ inline constexpr const char *kQualityRangeNote = "(低 1～100 高)";
 inline constexpr const char *kPromptLabel = "ﾌｫﾙﾀﾞ指定の文";
 inline constexpr const char *kBackupCaption = "更新時ﾊﾞｯｸｱｯﾌﾟを作成";
 inline constexpr const char *kLosslessCaption = "無劣化で更新(&L)";
+// The tool tips of two settings boxes: what each choice costs.
+inline constexpr const char *kLosslessTip =
+    "ﾁｪｯｸすると矩形の周りのﾌﾞﾛｯｸだけを書き換え、画像のほかの部分は元のまま残します。"
+    "外すと更新する画像全体をJPEG品質で保存し直します";
+inline constexpr const char *kJpegDifferenceTip =
+    "BMPの差分はJPEGの数十倍の大きさになります (例: 31.6MB に対し JPEG 90 で 0.7MB)";
 inline constexpr const char *kJpegDifferenceCaption = "差分をJPEGで作成　品質";
 inline constexpr const char *kOkCaption = "OK";
 inline constexpr const char *kCancelCaption = "ｷｬﾝｾﾙ";
@@ -138,17 +144,21 @@ inline constexpr const char *kBatchUsage =
     "使い方 / Usage:\n"
     "  {program}                 the authoring windows (needs a display)\n"
     "  {program} --auto OLD_DIR NEW_DIR DIST_FILE [--quality N] [--block-jpeg N] [--no-backup]\n"
-    "           [--title TEXT] [--lossless]\n"
+    "           [--title TEXT] [--reencode]\n"
     "  {program} -h, --help      this text\n"
     "  {program} --version       the program's version\n"
     "--auto pairs every *.jpg of OLD_DIR with the picture of the same name (or the same base\n"
     "name and .png .bmp .gif .jpg .jpeg) in NEW_DIR, finds the changed rectangles and makes the\n"
     "package DIST_FILE with zelfin.dat, zelfin.ini, zelfin.sum and NVIEWLIB.DLL beside it.\n"
     "  --quality N      JPEG quality the applier saves with (1-100, default 94)\n"
-    "  --block-jpeg N   store rectangles as JPEG of quality N instead of BMP\n"
+    "  --block-jpeg N   store rectangles as JPEG of quality N instead of BMP (BMP rectangles\n"
+    "                   make a data file tens of times larger: 31.6 MB against 0.7 MB at 90\n"
+    "                   for one batch of camera pictures)\n"
     "  --no-backup      the applier keeps no backups\n"
     "  --title TEXT     the applier's folder prompt\n"
-    "  --lossless       ask the applier for the lossless patch\n"
+    "  --reencode       ask the applier to re-encode each patched picture whole at the\n"
+    "                   quality, instead of the lossless patch (the default, which keeps\n"
+    "                   every block outside the rectangles; --lossless says so too)\n"
     "Exit status: 0 package made, 1 nothing changed (no package), 2 failure (nothing left\n"
     "half-written), 64 usage error.\n";
 // The first line of a usage error, before the usage; each follows the word.
@@ -158,6 +168,8 @@ inline constexpr const char *kUnexpectedWordJa = "余分な引数です: ";
 inline constexpr const char *kUnexpectedWordEn = "unexpected argument: ";
 inline constexpr const char *kOptionTwiceJa = "ｵﾌﾟｼｮﾝが2回あります: ";
 inline constexpr const char *kOptionTwiceEn = "option given twice: ";
+inline constexpr const char *kConflictingOptionJa = "--lossless と --reencode は同時に指定できません: ";
+inline constexpr const char *kConflictingOptionEn = "--lossless and --reencode contradict each other: ";
 inline constexpr const char *kMissingValueJa = "値がありません: ";
 inline constexpr const char *kMissingValueEn = "option needs a value: ";
 inline constexpr const char *kWrongFolderCountJa = "OLD_DIR NEW_DIR DIST_FILE の3つを指定してください";

@@ -88,11 +88,15 @@ void TForm2::BuildDesign() {
     backupCheck = new QCheckBox(QString::fromUtf8(texts::kBackupCaption), this);
     backupCheck->setGeometry(112, 112, 145, 17);
     backupCheck->setChecked(true);
-    // Off unless the author asks: below the other boxes, left of the buttons.
+    // Below the other boxes, left of the buttons.
     losslessCheck = new QCheckBox(QString::fromUtf8(texts::kLosslessCaption), this);
     losslessCheck->setGeometry(112, 156, 145, 17);
-    losslessCheck->setChecked(false);
+    // On unless the author asks for the whole re-encode: a patched picture
+    // keeps every block outside the rectangles.
+    losslessCheck->setChecked(true);
+    losslessCheck->setToolTip(QString::fromUtf8(texts::kLosslessTip));
     jpegDifferenceCheck = new QCheckBox(QString::fromUtf8(texts::kJpegDifferenceCaption), this);
+    jpegDifferenceCheck->setToolTip(QString::fromUtf8(texts::kJpegDifferenceTip));
     jpegDifferenceCheck->setGeometry(112, 134, 153, 17);
     differenceQualityEdit = new QLineEdit(QString::number(texts::kDefaultPackageQuality), this);
     differenceQualityEdit->setGeometry(268, 132, 30, 20);

@@ -124,7 +124,8 @@ void TForm2::BuildDesign(HINSTANCE instance) {
     okButton_ = Child(L"BUTTON", texts::kOkCaption, kTab | BS_PUSHBUTTON, 0, 280, 168, 75, 25, Button2, font_);
     backupCheck_ =
         Child(L"BUTTON", texts::kBackupCaption, kTab | BS_AUTOCHECKBOX, 0, 112, 112, 145, 17, ChkBackup, font_);
-    // Off unless the author asks: below the other boxes, left of the buttons.
+    // Below the other boxes, left of the buttons; on unless the author asks
+    // for the whole re-encode.
     losslessCheck_ =
         Child(L"BUTTON", texts::kLosslessCaption, kTab | BS_AUTOCHECKBOX, 0, 112, 156, 145, 17, ChkLossless, font_);
     cancelButton_ =
@@ -145,6 +146,7 @@ void TForm2::BuildDesign(HINSTANCE instance) {
         SendMessageW(upDown, UDM_SETPOS32, 0, texts::kDefaultPackageQuality);
     }
     SendMessageW(backupCheck_, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(losslessCheck_, BM_SETCHECK, BST_CHECKED, 0);
 
     Label(texts::kDistributionFileLabel, 9, 18, font_);
     Label(texts::kDistributionFileNote, 11, 32, noteFont_);
