@@ -88,6 +88,11 @@ TEST(BatchCommand, MakesThePackageAndReportsWhatItSkipped) {
     EXPECT_NE(c.err.find("f.jpg"), std::string::npos) << c.err;
     // Not reported: the old file without a new one.
     EXPECT_EQ(c.err.find("e.jpg"), std::string::npos) << c.err;
+    // The last line names the package folder and the files to distribute.
+    EXPECT_NE(c.err.find("ﾊﾟｯｹｰｼﾞを作成しました: " + f.package + " (patch, zelfin.dat, zelfin.ini, zelfin.sum, "
+                         "NVIEWLIB.DLL)"),
+              std::string::npos)
+        << c.err;
     // Plain progress lines when standard error is not a terminal.
     EXPECT_NE(c.err.find("[1/5] a.jpg\n"), std::string::npos) << c.err;
     // The table: every compared picture, the totals last.
@@ -158,7 +163,12 @@ const ExitCase kExitCases[] = {
      [](const BatchFolders &f) {
          return std::vector<std::string>{"--auto", f.oldFolder + "x", f.newFolder, f.package + "p"};
      },
-     2, true},
+     64, true},
+    {"NoNewFolder", Usual,
+     [](const BatchFolders &f) {
+         return std::vector<std::string>{"--auto", f.oldFolder, f.newFolder + "x", f.package + "p"};
+     },
+     64, true},
     {"PackageFolderMissing", Usual,
      [](const BatchFolders &f) {
          return std::vector<std::string>{"--auto", f.oldFolder, f.newFolder, f.package + "no/p"};

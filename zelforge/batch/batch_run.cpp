@@ -129,6 +129,8 @@ public:
     }
 
     [[nodiscard]] bool Started() const { return vars_.DataFile != nullptr; }
+    // Where the package's distribution file is (absolute), once started.
+    [[nodiscard]] const std::string &DistributionPath() const { return vars_.DistributionPath; }
 
     // Finishing as the window does it. False, with the reason said, when it failed.
     bool Finish(const std::string &toolFolder) {
@@ -191,8 +193,10 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
     BatchProgress progress(io.err, io.progressOnTerminal, 0);
     for (const std::string &folder : {options.oldFolder, options.newFolder})
         if (!platform::IsDirectory(folder)) {
+            // A folder that is not there is the words' fault, as for the
+            // applier's --folder: the usage status.
             progress.Say(texts::kNoSuchFolderPrefix + folder, "no such folder: " + folder);
-            return BatchExit::Failed;
+            return BatchExit::Usage;
         }
     const FolderPairing pairing = PairFolders(options.oldFolder, options.newFolder);
     for (const std::string &name : pairing.newAlone)
@@ -237,6 +241,10 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
     }
     if (!failed && (io.cancel == nullptr || !io.cancel->load()) && recorder.Finish(toolFolder)) {
         PrintBatchTable(io.out, rows);
+        const std::string folder = platform::ExtractFilePath(recorder.DistributionPath());
+        const std::string files = platform::ExtractFileName(recorder.DistributionPath()) + texts::kPackageMembersTail;
+        counter.Say(texts::kPackageMadePrefix + folder + " (" + files + ")",
+                    "package made in " + folder + "; distribute " + files);
         return BatchExit::PackageMade;
     }
     recorder.RemoveAll();

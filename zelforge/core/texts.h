@@ -138,6 +138,10 @@ inline constexpr const char *kNoOldPictureSuffix = " に対応する元のJPEG�
 // Followed by the folder.
 inline constexpr const char *kNoSuchFolderPrefix = "ﾌｫﾙﾀﾞがありません: ";
 inline constexpr const char *kInterrupted = "中断しました";
+// The batch command's last line: the package folder, then the files to
+// distribute, the distribution file's name first.
+inline constexpr const char *kPackageMadePrefix = "ﾊﾟｯｹｰｼﾞを作成しました: ";
+inline constexpr const char *kPackageMembersTail = ", zelfin.dat, zelfin.ini, zelfin.sum, NVIEWLIB.DLL";
 inline constexpr const char *kNothingChanged = "変更はありません。ﾊﾟｯｹｰｼﾞは作成していません";
 // "{program}" stands for the running program's own name.
 inline constexpr const char *kBatchUsage =
