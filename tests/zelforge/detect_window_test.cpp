@@ -109,6 +109,8 @@ private slots:
         QCOMPARE(ShownPixel(s, second.x + 5, second.y + 5), update.at(second.x + 5, second.y + 5));
         s.Ok();
         QCOMPARE(s.vars.AuthoringState, zelforge::AuthoringMode::Selecting);
+        // The log tells how many of the detected rectangles were recorded.
+        QVERIFY(s.form1->logView->toPlainText().endsWith(QStringLiteral("2個の検出した矩形を記録しました")));
         QCOMPARE(s.vars.ControlList.Count(), 6 * 3);
         QCOMPARE(s.vars.ControlList[6], std::string("d.jpg"));
         QCOMPARE(s.vars.ControlList[12], std::string("d.jpg"));

@@ -65,6 +65,13 @@ std::optional<bool> DetectedMarking::MarkNext(platform::PictureHolder &image1, p
     return MarkCorners(waiting_.front(), image1, image2, vars);
 }
 
+std::optional<std::string> DetectedMarking::TakeRecordedLogLine() {
+    if (found_.empty() || !waiting_.empty()) return std::nullopt;
+    std::string line = std::to_string(found_.size()) + texts::kDetectedRecordedSuffix;
+    Clear();
+    return line;
+}
+
 void DetectedMarking::Clear() {
     found_.clear();
     waiting_.clear();

@@ -47,6 +47,11 @@ public:
     // Forgets the waiting rectangles (another old JPEG, another update image).
     void Clear();
 
+    // After MarkNext found none waiting: the log line counting the detected
+    // rectangles now recorded, and the detection forgotten; empty when no
+    // detection was under way.
+    [[nodiscard]] std::optional<std::string> TakeRecordedLogLine();
+
     [[nodiscard]] const std::vector<ChangeRect> &Rectangles() const { return found_; }
     [[nodiscard]] size_t Waiting() const { return waiting_.size(); }
 

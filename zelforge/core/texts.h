@@ -111,6 +111,8 @@ inline constexpr int kBoxInformation = 64;  // OK, information icon
 inline constexpr const char *kFoundSuffix = "個の矩形を検出しました。OKで順に記録します";
 // The log line of a detected rectangle starts with this and its number.
 inline constexpr const char *kDetectedLogPrefix = "差分";
+// Follows the number of detected rectangles recorded, once the last is.
+inline constexpr const char *kDetectedRecordedSuffix = "個の検出した矩形を記録しました";
 
 // Finishing and cancelling.
 inline constexpr const char *kConfirmCaption = "確認";

@@ -310,6 +310,7 @@ void TForm1::Button1Click() {
                 instructionLine->SetSimpleText(Utf8(MarkingStatusText(vars_)));
                 shownImage->repaint();
             } else {
+                if (const auto line = detected_.TakeRecordedLogLine()) AddLogLine(*line);
                 ApplyPhase(IntakePhase::EntryRecorded);
             }
             return;

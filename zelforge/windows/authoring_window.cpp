@@ -472,6 +472,7 @@ void TForm1::Button1Click() {
             EnableWindow(okButton_, *next);
             ShowInstruction(MarkingStatusText(vars_));
         } else {
+            if (const auto line = detected_.TakeRecordedLogLine()) AddLogLine(*line);
             ApplyPhase(IntakePhase::EntryRecorded);
         }
         return;
