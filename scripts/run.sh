@@ -22,5 +22,8 @@ if [ ! -d "$sample" ]; then
   echo "run: made $sample (old JPEGs; corrected versions in corrected/; package/ for the distribution file)" >&2
 fi
 
+mkdir -p "$sample/windows"
+# What to type in 新規: the dialog wants the distribution file's full path.
+echo "run: in 新規, type $sample/package/patch (or $sample/windows/fix.exe for Windows recipients)" >&2
 cd "$sample"
 exec "$build/dist/zelforge"
