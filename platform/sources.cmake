@@ -25,7 +25,8 @@ if(WIN32)
     ${CMAKE_CURRENT_LIST_DIR}/win32/application_title.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/console.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/cp932.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/win32/process.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/win32/process.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32/window_class.cpp)
 else()
   list(APPEND PLATFORM_FILE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/posix/current_folder.cpp

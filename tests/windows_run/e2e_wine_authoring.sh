@@ -45,25 +45,8 @@ xdnd_drop=$(realpath "$5")
 here=$(cd "$(dirname "$0")" && pwd)
 xwd2png="$here/../support/xwd_to_png.py"
 
-for tool in Xvfb xdotool wine xclip xwd python3; do
-  command -v "$tool" >/dev/null || { echo "e2e: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
-done
-
-work=$(mktemp -d)
-export ZEL_WINEPREFIX=$work/prefix
-xvfb_pid=""
-app_pid=""
-xclip_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xclip_pid" ] && kill "$xclip_pid" 2>/dev/null || true
-  WINEPREFIX=$ZEL_WINEPREFIX wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-. "$here/../support/x_session.sh"
+. "$here/wine_session.sh"
+wine_session xclip xwd python3
 
 # Wine's menu bar at 96 DPI: the client area starts this far below the top
 # of the X window that carries the menu (there is no window manager, so the

@@ -12,23 +12,8 @@ dist=$1
 make_package=$2
 wine_run=$3
 
-for tool in Xvfb xdotool wine; do
-  command -v "$tool" >/dev/null || { echo "e2e: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
-done
-
-work=$(mktemp -d)
-export ZEL_WINEPREFIX=$work/prefix
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  WINEPREFIX=$ZEL_WINEPREFIX wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-. "$(dirname "$0")/../support/x_session.sh"
+. "$(dirname "$0")/wine_session.sh"
+wine_session
 
 mkdir -p "$work/pkg" "$work/pictures"
 cp "$dist/zelfin.exe" "$work/pkg/fix.exe"

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/win32/wide_path.h"
+#include "platform/win32/window_class.h"
 #include "zelfin/engine/progress_relay.h"
 #include "zelfin/engine/result_view.h"
 
@@ -83,14 +84,7 @@ HWND Child(const wchar_t *cls, const std::wstring &text, DWORD style, int x, int
 void Build(Progress &p, HINSTANCE instance) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
-    WNDCLASSEXW cls{};
-    cls.cbSize = sizeof cls;
-    cls.lpfnWndProc = Procedure;
-    cls.hInstance = instance;
-    cls.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    cls.lpszClassName = kClassName;
-    RegisterClassExW(&cls);
+    platform::win32::RegisterWindowClass(instance, kClassName, Procedure);
 
     RECT outer{0, 0, kClientWidth, kClientHeight};
     AdjustWindowRectEx(&outer, kStyle, FALSE, WS_EX_DLGMODALFRAME);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/win32/wide_path.h"
+#include "platform/win32/window_class.h"
 #include "zelfin/engine/result_view.h"
 
 namespace zelfin::win32 {
@@ -26,14 +27,7 @@ SIZE OuterSize(int w, int h) {
 }  // namespace
 
 ResultWindow::ResultWindow(HINSTANCE instance) {
-    WNDCLASSEXW cls{};
-    cls.cbSize = sizeof cls;
-    cls.lpfnWndProc = Procedure;
-    cls.hInstance = instance;
-    cls.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    cls.lpszClassName = kClassName;
-    RegisterClassExW(&cls);
+    platform::win32::RegisterWindowClass(instance, kClassName, Procedure);
 
     const SIZE outer = OuterSize(result_view::kClientWidth, result_view::kClientHeight);
     const int x = (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2;

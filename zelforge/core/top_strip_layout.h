@@ -2,6 +2,21 @@
 
 namespace zelforge {
 
+// The authoring window's designed sizes, in pixels at 96 DPI, for the windows
+// of every system.
+namespace authoring_design {
+inline constexpr int kWindowWidth = 645;
+inline constexpr int kWindowHeight = 527;
+inline constexpr int kTopStripHeight = 137;
+inline constexpr int kFileListWidth = 105;
+inline constexpr int kDirListWidth = 118;
+inline constexpr int kButtonWidth = 72;
+inline constexpr int kButtonHeight = 18;
+// "差分を検出(&D)" needs more room than "OK"; it sits just right of OK.
+inline constexpr int kDetectButtonWidth = 96;
+inline constexpr int kDetectButtonGap = 4;
+}  // namespace authoring_design
+
 struct ControlRect {
     int left = 0;
     int top = 0;

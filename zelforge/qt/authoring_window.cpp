@@ -37,16 +37,7 @@ namespace zelforge {
 
 namespace {
 
-constexpr int kWindowWidth = 645;
-constexpr int kWindowHeight = 527;
-constexpr int kTopStripHeight = 137;
-constexpr int kFileListWidth = 105;
-constexpr int kDirListWidth = 118;
-constexpr int kButtonWidth = 72;
-constexpr int kButtonHeight = 18;
-// "差分を検出(&D)" needs more room than "OK"; it sits just right of OK.
-constexpr int kDetectButtonWidth = 96;
-constexpr int kDetectButtonGap = 4;
+using namespace authoring_design;
 
 std::string FsPath(const QString &path) { return QFile::encodeName(path).toStdString(); }
 

@@ -12,6 +12,7 @@
 #include "imagelib/gra.h"
 #include "platform/errors.h"
 #include "platform/path.h"
+#include "platform/win32/window_class.h"
 #include "zelforge/core/begin_marking.h"
 #include "zelforge/core/finish_package.h"
 #include "zelforge/core/record_entry.h"
@@ -43,16 +44,7 @@ enum ControlId : int {
 
 constexpr wchar_t kClassName[] = L"TForm1";
 constexpr wchar_t kImageAreaClass[] = L"TScrollBox";
-constexpr int kWindowWidth = 645;
-constexpr int kWindowHeight = 527;
-constexpr int kTopStripHeight = 137;
-constexpr int kFileListWidth = 105;
-constexpr int kDirListWidth = 118;
-constexpr int kButtonWidth = 72;
-constexpr int kButtonHeight = 18;
-// "差分を検出(&D)" needs more room than "OK"; it sits just right of OK.
-constexpr int kDetectButtonWidth = 96;
-constexpr int kDetectButtonGap = 4;
+using namespace authoring_design;
 // The drive box's list when dropped down.
 constexpr int kDriveListHeight = 200;
 // One step of the image area's scroll arrows and of the mouse wheel.
@@ -164,25 +156,11 @@ TForm1::~TForm1() {
 }
 
 void TForm1::BuildDesign(HINSTANCE instance) {
-    WNDCLASSEXW cls{};
-    cls.cbSize = sizeof cls;
-    cls.lpfnWndProc = Procedure;
-    cls.hInstance = instance;
-    cls.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    cls.lpszClassName = kClassName;
-    cls.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
-    RegisterClassExW(&cls);
-    // The image area: no double-click class style, so the second press of a
-    // double click arrives as a press like the first.
-    WNDCLASSEXW area{};
-    area.cbSize = sizeof area;
-    area.lpfnWndProc = ImageAreaProcedure;
-    area.hInstance = instance;
-    area.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    area.hbrBackground = nullptr;  // painted whole in WM_PAINT
-    area.lpszClassName = kImageAreaClass;
-    RegisterClassExW(&area);
+    platform::win32::RegisterWindowClass(instance, kClassName, Procedure, {true, true});
+    // The image area is painted whole in WM_PAINT; like every class here it
+    // has no double-click style, so the second press of a double click
+    // arrives as a press like the first.
+    platform::win32::RegisterWindowClass(instance, kImageAreaClass, ImageAreaProcedure, {false, false});
 
     menu_ = CreateMenu();
     HMENU tools = CreatePopupMenu();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/path.h"
+#include "platform/win32/window_class.h"
 #include "zelforge/core/settings_check.h"
 #include "zelforge/core/start_package.h"
 #include "zelforge/core/texts.h"
@@ -88,14 +89,7 @@ HWND TForm2::Label(const char *textUtf8, int left, int top, HFONT font) {
 }
 
 void TForm2::BuildDesign(HINSTANCE instance) {
-    WNDCLASSEXW cls{};
-    cls.cbSize = sizeof cls;
-    cls.lpfnWndProc = Procedure;
-    cls.hInstance = instance;
-    cls.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    cls.lpszClassName = kClassName;
-    RegisterClassExW(&cls);
+    platform::win32::RegisterWindowClass(instance, kClassName, Procedure);
 
     RECT outer{0, 0, Scale(kClientWidth), Scale(kClientHeight)};
     AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
