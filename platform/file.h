@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -85,6 +86,12 @@ private:
 [[nodiscard]] bool IsRegularFile(const std::string &path);
 [[nodiscard]] bool IsDirectory(const std::string &path);
 bool DeleteFile(const std::string &path);                     // true when removed
+
+// The names of the folders directly inside folder (ending in '/' or not), in
+// the order the system lists them, without "." and ".."; a link to a folder
+// counts as one. Empty when folder cannot be listed. At most limit names: a
+// caller looking around must not stall on a folder with thousands.
+[[nodiscard]] std::vector<std::string> SubFolderNames(const std::string &folder, size_t limit);
 
 // Renames from over to in one step: to is its old file or the new one,
 // never missing, whatever happens meanwhile. Written through to the disk

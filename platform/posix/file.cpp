@@ -2,6 +2,7 @@
 // loops over them are in file_common.cpp.
 #include "platform/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -134,6 +135,24 @@ bool IsDirectory(const std::string &path) {
 }
 
 bool DeleteFile(const std::string &path) { return unlink(path.c_str()) == 0; }
+
+std::vector<std::string> SubFolderNames(const std::string &folder, size_t limit) {
+    std::vector<std::string> names;
+    DIR *dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return names;
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + '/';
+    while (names.size() < limit) {
+        const dirent *entry = readdir(dir);
+        if (entry == nullptr) break;
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        // d_type is not filled on every file system, and a link must be
+        // followed anyway: ask about what the name leads to.
+        if (IsDirectory(prefix + name)) names.push_back(name);
+    }
+    closedir(dir);
+    return names;
+}
 
 bool ReplaceByRename(const std::string &from, const std::string &to) {
     return rename(from.c_str(), to.c_str()) == 0;

@@ -53,9 +53,10 @@ int QtDialogs::MessageBox(QWidget *owner, const QString &text, const QString &ca
     return AnswerFor(box.exec(), flags);
 }
 
-QString QtDialogs::BrowseForFolder(QWidget *owner, const QString &title, const QString &startFolder) {
+QString QtDialogs::BrowseForFolder(QWidget *owner, const QString &title, const QString &startFolder,
+                                   FolderStart start) {
     FolderPromptDialog dialog(title, startFolder.isEmpty() ? QCoreApplication::applicationDirPath() : startFolder,
-                              owner);
+                              start, owner);
     if (dialog.exec() != QDialog::Accepted) return QString();
     return dialog.ChosenFolder();
 }

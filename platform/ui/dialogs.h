@@ -29,6 +29,10 @@ struct SaveDialogRequest {
     bool confirmOverwrite = true;
 };
 
+// Whether the folder question opens with its start folder as the answer, or
+// only showing it, with nothing chosen until the user picks or types one.
+enum class FolderStart { Chosen, NothingChosen };
+
 // Every modal question a window asks goes through here, so tests can answer
 // from a script and the real program shows Qt dialogs.
 class Dialogs {
@@ -37,9 +41,11 @@ public:
     // Returns one of MessageAnswer.
     virtual int MessageBox(QWidget *owner, const QString &text, const QString &caption, int flags) = 0;
     // Asks for a folder: title is the prompt text, shown as the caption and
-    // inside the dialog; the question starts at startFolder (the program's
-    // own folder when empty). Empty when the prompt gave no folder.
-    virtual QString BrowseForFolder(QWidget *owner, const QString &title, const QString &startFolder) = 0;
+    // inside the dialog; the question opens at startFolder (the program's
+    // own folder when empty), chosen or not. Empty when the prompt gave no
+    // folder.
+    virtual QString BrowseForFolder(QWidget *owner, const QString &title, const QString &startFolder,
+                                    FolderStart start) = 0;
     // Empty when cancelled.
     virtual QString SaveFileName(QWidget *owner, const SaveDialogRequest &request) = 0;
     // Starts the file manager on folder; not waited for.
@@ -51,7 +57,8 @@ public:
 class QtDialogs final : public Dialogs {
 public:
     int MessageBox(QWidget *owner, const QString &text, const QString &caption, int flags) override;
-    QString BrowseForFolder(QWidget *owner, const QString &title, const QString &startFolder) override;
+    QString BrowseForFolder(QWidget *owner, const QString &title, const QString &startFolder,
+                            FolderStart start) override;
     QString SaveFileName(QWidget *owner, const SaveDialogRequest &request) override;
     void OpenFolder(const QString &folder) override;
 };

@@ -33,12 +33,17 @@ QString LiteralWindowTitle(const QString &text) {
     return title;
 }
 
-FolderPromptDialog::FolderPromptDialog(const QString &prompt, const QString &startFolder, QWidget *parent)
-    : QDialog(parent), startFolder_(QDir::cleanPath(QDir(startFolder).absolutePath())) {
+FolderPromptDialog::FolderPromptDialog(const QString &prompt, const QString &startFolder, FolderStart start,
+                                       QWidget *parent)
+    : QDialog(parent), startFolder_(QDir::cleanPath(QDir(startFolder).absolutePath())), start_(start) {
     setWindowTitle(LiteralWindowTitle(prompt));
     BuildControls(prompt);
-    folderEdit->setText(QDir::toNativeSeparators(startFolder_));
-    ShowInTree(startFolder_);
+    if (start_ == FolderStart::Chosen) {
+        folderEdit->setText(QDir::toNativeSeparators(startFolder_));
+        ShowInTree(startFolder_);
+    } else {
+        KeepStartInView();
+    }
     // Its subfolders in view too: the pictures often lie just inside.
     folderView->expand(model_->index(startFolder_));
     UpdateVerdict();
@@ -104,11 +109,8 @@ void FolderPromptDialog::BuildControls(const QString &prompt) {
     connect(folderView->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { TreeMoved(); });
     // Folders load, then get sorted, in the background: each time the start
     // folder is put back in view, until the user moves.
-    const auto keepStartInView = [this] {
-        if (!userMoved_) folderView->scrollTo(folderView->currentIndex(), QAbstractItemView::PositionAtCenter);
-    };
-    connect(model_, &QFileSystemModel::directoryLoaded, this, keepStartInView);
-    connect(model_, &QFileSystemModel::layoutChanged, this, keepStartInView);
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] { KeepStartInView(); });
+    connect(model_, &QFileSystemModel::layoutChanged, this, [this] { KeepStartInView(); });
     connect(folderEdit, &QLineEdit::textEdited, this, [this] { EditTyped(); });
     connect(folderEdit, &QLineEdit::textChanged, this, [this] { UpdateVerdict(); });
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { Answer(); });
@@ -125,6 +127,14 @@ void FolderPromptDialog::ShowInTree(const QString &folder) {
     // Opens every folder above it as well.
     folderView->scrollTo(index, QAbstractItemView::PositionAtCenter);
     movingTree_ = false;
+}
+
+void FolderPromptDialog::KeepStartInView() {
+    if (userMoved_) return;
+    // Nothing chosen: the start folder is shown (every folder above it
+    // opened) without being selected.
+    const QModelIndex shown = start_ == FolderStart::Chosen ? folderView->currentIndex() : model_->index(startFolder_);
+    if (shown.isValid()) folderView->scrollTo(shown, QAbstractItemView::PositionAtCenter);
 }
 
 void FolderPromptDialog::TreeMoved() {

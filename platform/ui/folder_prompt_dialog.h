@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "platform/ui/dialogs.h"
+
 class QDialogButtonBox;
 class QFileSystemModel;
 class QLabel;
@@ -14,14 +16,17 @@ namespace platform {
 // The applier's question for the target folder. The package's prompt text
 // stands inside the dialog above the folder tree, wrapped and in full (a
 // window manager may cut or hide a caption), and is the caption as well.
-// The tree shows folders only and starts at startFolder; the edit below it
-// holds the folder that OK answers with, and takes a typed or pasted path
-// (see ResolveTypedFolder). OK is enabled only while the edit names an
-// existing folder; Return presses OK.
+// The tree shows folders only and opens at startFolder, its sub-folders
+// shown; the edit below it holds the folder that OK answers with, and takes
+// a typed or pasted path (see ResolveTypedFolder). With FolderStart::Chosen
+// the start folder is the answer to begin with; with NothingChosen the edit
+// starts empty and no folder is selected. OK is enabled only while the edit
+// names an existing folder; Return presses OK.
 class FolderPromptDialog : public QDialog {
     Q_OBJECT
 public:
-    FolderPromptDialog(const QString &prompt, const QString &startFolder, QWidget *parent = nullptr);
+    FolderPromptDialog(const QString &prompt, const QString &startFolder, FolderStart start = FolderStart::Chosen,
+                       QWidget *parent = nullptr);
 
     // The folder OK answers with now: absolute and cleaned; empty while the
     // edit names no folder.
@@ -41,6 +46,7 @@ protected:
 private:
     void BuildControls(const QString &prompt);
     void ShowInTree(const QString &folder);
+    void KeepStartInView();
     void TreeMoved();
     void EditTyped();
     void UpdateVerdict();
@@ -48,6 +54,7 @@ private:
     void Answer();
 
     QString startFolder_;
+    FolderStart start_;
     QFileSystemModel *model_ = nullptr;
     QScrollArea *promptArea_ = nullptr;
     // Set while the dialog itself moves the tree, so the move is not taken

@@ -154,6 +154,27 @@ bool DeleteFile(const std::string &path) {
     return !wide.empty() && DeleteFileW(wide.c_str());
 }
 
+std::vector<std::string> SubFolderNames(const std::string &folder, size_t limit) {
+    std::vector<std::string> names;
+    const std::string prefix = folder.empty() || folder.back() == '/' || folder.back() == '\\' ? folder : folder + '/';
+    const std::wstring pattern = win32::WidePath(prefix + "*");
+    if (pattern.empty()) return names;
+    WIN32_FIND_DATAW found;
+    // FindExInfoBasic: the short 8.3 name is not wanted and costs a lookup.
+    HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchLimitToDirectories,
+                                     nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        // The limit-to-folders search is only a hint to the file system.
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        names.push_back(win32::Utf8Path(name));
+    } while (names.size() < limit && FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
 bool ReplaceByRename(const std::string &from, const std::string &to) {
     const std::wstring wideFrom = win32::WidePath(from), wideTo = win32::WidePath(to);
     return !wideFrom.empty() && !wideTo.empty() &&

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -298,6 +299,26 @@ TEST(CreateFreshLink, NamesTheSameFileWithoutTouchingWhatHoldsTheName) {
 
     EXPECT_EQ(platform::CreateFreshLink(f, "x", ".tmp", f + "missing.jpg"), "");
     EXPECT_EQ(platform::CreateFreshLink(f + "missing/", "x", ".tmp", f + "photo.jpg"), "");
+}
+
+// Folders only (a link to one counts, a dangling one and files do not),
+// without "." and "..", with or without the final '/', cut at the limit.
+TEST(SubFolderNames, ListsFoldersOnlyUpToTheLimit) {
+    TempDir dir;
+    for (const char *name : {"a", "b", "写真"}) ASSERT_EQ(mkdir(dir.File(name).c_str(), 0755), 0);
+    testsupport::WriteFile(dir.File("file.jpg"), std::string("x"));
+    ASSERT_EQ(symlink(dir.File("a").c_str(), dir.File("to-a").c_str()), 0);
+    ASSERT_EQ(symlink(dir.File("gone").c_str(), dir.File("dangling").c_str()), 0);
+    const auto sorted = [](std::vector<std::string> names) {
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> all{"a", "b", "to-a", "写真"};
+    EXPECT_EQ(sorted(platform::SubFolderNames(dir.path(), 100)), all);
+    EXPECT_EQ(sorted(platform::SubFolderNames(dir.path() + "/", 100)), all);
+    EXPECT_EQ(platform::SubFolderNames(dir.path(), 2).size(), 2u);
+    EXPECT_TRUE(platform::SubFolderNames(dir.File("file.jpg"), 100).empty());
+    EXPECT_TRUE(platform::SubFolderNames(dir.File("missing"), 100).empty());
 }
 
 }  // namespace

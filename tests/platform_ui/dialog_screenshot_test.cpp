@@ -63,7 +63,7 @@ private slots:
         });
         platform::QtDialogs dialogs;
         dialogs.BrowseForFolder(nullptr, QStringLiteral("更新するJPEGのフォルダを指定してください。"),
-                                pictures.root + QStringLiteral("/patch"));
+                                pictures.root + QStringLiteral("/patch"), platform::FolderStart::Chosen);
         QVERIFY(grabbed);
     }
 

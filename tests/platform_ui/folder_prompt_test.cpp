@@ -144,6 +144,32 @@ private slots:
         QCOMPARE(d.ChosenFolder(), tree.Path(QStringLiteral("photos")));
     }
 
+    // No folder holds the pictures: the question opens on the start folder,
+    // its sub-folders in view, but Return must not answer with it.
+    void nothingChosenWaitsForAChoice() {
+        Tree tree;
+        FolderPromptDialog d(kPrompt, tree.root, platform::FolderStart::NothingChosen);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        auto *model = qobject_cast<QFileSystemModel *>(d.folderView->model());
+        QVERIFY(d.folderEdit->text().isEmpty());
+        QVERIFY(!d.folderView->currentIndex().isValid());
+        QVERIFY(d.folderView->selectionModel()->selectedIndexes().isEmpty());
+        QVERIFY(d.folderView->isExpanded(model->index(tree.root)));
+        QVERIFY(!OkButton(d)->isEnabled());
+        QVERIFY(d.noteLabel->text().isEmpty());
+        QTest::keyClick(d.folderEdit, Qt::Key_Return);
+        QVERIFY(d.isVisible());
+        // A folder picked in the tree becomes the answer.
+        QTRY_VERIFY(model->index(tree.Path(QStringLiteral("photos"))).isValid());
+        d.folderView->setCurrentIndex(model->index(tree.Path(QStringLiteral("photos"))));
+        QCOMPARE(d.folderEdit->text(), tree.Path(QStringLiteral("photos")));
+        QVERIFY(OkButton(d)->isEnabled());
+        QTest::keyClick(d.folderEdit, Qt::Key_Return);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(d.ChosenFolder(), tree.Path(QStringLiteral("photos")));
+    }
+
     void showsFoldersOnly() {
         Tree tree;
         FolderPromptDialog d(kPrompt, tree.root);
@@ -236,7 +262,7 @@ private slots:
             if (d->isVisible()) QTest::keyClick(d->folderEdit, Qt::Key_Escape);
         });
         platform::QtDialogs dialogs;
-        const QString answer = dialogs.BrowseForFolder(nullptr, kPrompt, tree.root);
+        const QString answer = dialogs.BrowseForFolder(nullptr, kPrompt, tree.root, platform::FolderStart::Chosen);
         QCOMPARE(seenTitle, kPrompt);
         QCOMPARE(seenStart, tree.root);
         const QString want = expected.isEmpty() ? QString() : QDir::cleanPath(tree.Path(expected));
@@ -250,7 +276,7 @@ private slots:
             d->reject();
         });
         platform::QtDialogs dialogs;
-        QCOMPARE(dialogs.BrowseForFolder(nullptr, kPrompt, QString()), QString());
+        QCOMPARE(dialogs.BrowseForFolder(nullptr, kPrompt, QString(), platform::FolderStart::Chosen), QString());
         QCOMPARE(seenStart, QCoreApplication::applicationDirPath());
     }
 

@@ -22,9 +22,11 @@ int ScriptedDialogs::MessageBox(QWidget *, const QString &text, const QString &c
     return Next(messageAnswers, fallback);
 }
 
-QString ScriptedDialogs::BrowseForFolder(QWidget *, const QString &title, const QString &startFolder) {
+QString ScriptedDialogs::BrowseForFolder(QWidget *, const QString &title, const QString &startFolder,
+                                         platform::FolderStart start) {
     folderTitles.push_back(title);
     folderStarts.push_back(startFolder);
+    folderStartChoices.push_back(start);
     return Next(folderAnswers, QString());
 }
 

@@ -31,11 +31,13 @@ public:
     std::vector<Message> messages;
     QStringList folderTitles;
     QStringList folderStarts;  // the start folder of each prompt
+    std::vector<platform::FolderStart> folderStartChoices;
     std::vector<platform::SaveDialogRequest> saveRequests;
     QStringList openedFolders;
 
     int MessageBox(QWidget *owner, const QString &text, const QString &caption, int flags) override;
-    QString BrowseForFolder(QWidget *owner, const QString &title, const QString &startFolder) override;
+    QString BrowseForFolder(QWidget *owner, const QString &title, const QString &startFolder,
+                            platform::FolderStart start) override;
     QString SaveFileName(QWidget *owner, const platform::SaveDialogRequest &request) override;
     void OpenFolder(const QString &folder) override;
 };

@@ -4,9 +4,9 @@
 # Escape (its ｷｬﾝｾﾙ) rolls everything back and the result window says "ｴﾗｰ";
 # a second run left alone shows the window, then "完了", every picture patched.
 #   e2e_wine_progress.sh WINDOWS_DIST_DIR MAKE_PACKAGE_PROGRAM WINE_RUN
-# As in e2e_wine_window.sh, the prompt opens on the prefix's desktop folder,
-# where the pictures lie, and Return accepts it; every step waits for the
-# state the next one needs.
+# As in e2e_wine_window.sh, the prompt opens on the pictures' folder beside
+# the package, and Return accepts it; the untouched originals are kept out
+# of the prompt's reach. Every step waits for the state the next one needs.
 set -euo pipefail
 dist=$1
 make_package=$2
@@ -15,17 +15,16 @@ wine_run=$3
 . "$(dirname "$0")/wine_session.sh"
 wine_session
 
-mkdir -p "$work/pkg" "$work/pictures"
+mkdir -p "$work/pkg" "$work/pictures" "$work/kept/originals"
 cp "$dist/zelfin.exe" "$work/pkg/fix.exe"
 cp "$dist/NVIEWLIB.DLL" "$work/pkg/"
-"$make_package" "$work/pkg/" "$work/pictures/" 20 2400 1800
+"$make_package" "$work/pkg/" "$work/kept/originals/" 20 2400 1800
 
 open_display 800 600
 "$wine_run" "$dist/zelfin.exe" --help >/dev/null
-desktop=$(readlink -f "$ZEL_WINEPREFIX/drive_c/users/$(id -un)/Desktop")
-case $desktop in "$work"/*) ;; *) echo "e2e: the desktop folder $desktop is not the run's own"; exit 1 ;; esac
-cp "$work/pictures/"*.jpg "$desktop/"
-before=$(cd "$desktop" && sha256sum -- *.jpg)
+pictures=$work/pictures
+cp "$work/kept/originals/"*.jpg "$pictures/"
+before=$(cd "$pictures" && sha256sum -- *.jpg)
 
 run_until_result() {
   "$wine_run" "$work/pkg/fix.exe" >"$work/app.log" 2>&1 &
@@ -37,8 +36,8 @@ run_until_result() {
 run_until_result
 progress=$(press_until_window "Browse for Folder" Return "更新中") || { echo "e2e: no progress window"; show_windows; exit 1; }
 failure=$(press_until_window "更新中" Escape "ｴﾗｰ") || { echo "e2e: the cancel gave no result window"; show_windows; exit 1; }
-[ "$(cd "$desktop" && sha256sum -- *.jpg)" = "$before" ] || { echo "e2e: a cancelled run changed pictures"; exit 1; }
-stray=$(cd "$desktop" && ls | grep -v '\.jpg$' || true)
+[ "$(cd "$pictures" && sha256sum -- *.jpg)" = "$before" ] || { echo "e2e: a cancelled run changed pictures"; exit 1; }
+stray=$(cd "$pictures" && ls | grep -v '\.jpg$' || true)
 [ -z "$stray" ] || { echo "e2e: a cancelled run left $stray"; exit 1; }
 close_with_ok "$failure"
 echo "e2e: the progress window showed and its cancel changed nothing"
@@ -49,9 +48,9 @@ progress=$(press_until_window "Browse for Folder" Return "更新中") || { echo 
 done_window=$(wait_for_window "完了" 120) || { echo "e2e: no success window"; show_windows; exit 1; }
 [ -z "$(find_window "更新中")" ] || { echo "e2e: the progress window outlived the run"; exit 1; }
 changed=0
-for f in "$work/pictures/"*.jpg; do
+for f in "$work/kept/originals/"*.jpg; do
   name=$(basename "$f")
-  cmp -s "$f" "$desktop/$name" || changed=$((changed + 1))
+  cmp -s "$f" "$pictures/$name" || changed=$((changed + 1))
 done
 [ "$changed" = 20 ] || { echo "e2e: $changed of 20 pictures patched"; exit 1; }
 close_with_ok "$done_window"

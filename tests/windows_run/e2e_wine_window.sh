@@ -4,9 +4,10 @@
 # result window read by its caption "完了" and closed with a click on OK.
 #   e2e_wine_window.sh WINDOWS_DIST_DIR MAKE_PACKAGE_PROGRAM WINE_RUN
 #
-# The prompt, as designed, has no field to type into (file-system folders
-# only, browsing from the desktop): the old pictures lie in the desktop
-# folder of the Wine prefix, which the prompt opens on, and Return accepts it.
+# The recipient unpacks the package beside the pictures' folder: the prompt
+# (the shell's folder browser with an edit field) opens on that folder,
+# chosen, and Return accepts it. Where no folder near the program holds the
+# pictures, it opens with nothing chosen and Return answers nothing.
 # The run has a Wine prefix of its own (about 15 s to make): a prefix's
 # windows all go to the display of the first program that drew in it, and
 # other tests use the shared one without any display.
@@ -28,20 +29,19 @@ cp "$dist/NVIEWLIB.DLL" "$work/pkg/"
 
 open_display 600 300
 
-# The prefix, made on this display, then its desktop folder: where the prompt
-# starts (wine-run.sh links it to a home folder beside the prefix).
+# The prefix, made on this display.
 "$wine_run" "$dist/zelfin.exe" --help >/dev/null
-desktop=$(readlink -f "$ZEL_WINEPREFIX/drive_c/users/$(id -un)/Desktop")
-case $desktop in "$work"/*) ;; *) echo "e2e: the desktop folder $desktop is not the run's own"; exit 1 ;; esac
-"$make_package" "$work/pkg/" "$desktop/"
-before=$(sha256sum "$desktop/a.jpg" | cut -d' ' -f1)
+mkdir -p "$work/pictures"
+"$make_package" "$work/pkg/" "$work/pictures/"
+pictures=$work/pictures
+before=$(sha256sum "$pictures/a.jpg" | cut -d' ' -f1)
 
 "$wine_run" "$work/pkg/fix.exe" >"$work/app.log" 2>&1 &
 app_pid=$!
 
 wait_for_window "Browse for Folder" 60 >/dev/null || { echo "e2e: no folder prompt"; show_windows; exit 1; }
 
-# Return accepts the folder the prompt opened on, the desktop.
+# Return accepts the folder the prompt opened on, the pictures' folder.
 result=$(press_until_window "Browse for Folder" Return "完了") || { echo "e2e: no success window"; show_windows; exit 1; }
 
 # The window's client area is the designed 209 x 88, grown for the lines
@@ -49,9 +49,9 @@ result=$(press_until_window "Browse for Folder" Return "完了") || { echo "e2e:
 eval "$(xdotool getwindowgeometry --shell "$result")"
 [ "$WIDTH" -ge 209 ] && [ "$HEIGHT" -gt 88 ] || { echo "e2e: result window is ${WIDTH}x${HEIGHT}"; exit 1; }
 
-after=$(sha256sum "$desktop/a.jpg" | cut -d' ' -f1)
+after=$(sha256sum "$pictures/a.jpg" | cut -d' ' -f1)
 [ "$before" != "$after" ] || { echo "e2e: the target was not patched"; exit 1; }
-[ "$(sha256sum "$desktop/a.jp~" | cut -d' ' -f1)" = "$before" ] || { echo "e2e: no backup of the old file"; exit 1; }
+[ "$(sha256sum "$pictures/a.jp~" | cut -d' ' -f1)" = "$before" ] || { echo "e2e: no backup of the old file"; exit 1; }
 
 close_with_ok "$result"
 echo "e2e: patched through the real prompt and closed with OK, under Wine"
@@ -59,15 +59,43 @@ echo "e2e: patched through the real prompt and closed with OK, under Wine"
 # A folder dropped onto the program in Explorer arrives as its one argument:
 # the result window comes without a prompt. The old picture is put back
 # first, so the package fits the folder again.
-cp "$desktop/a.jp~" "$desktop/a.jpg"
-rm -f "$desktop/a.jp~"
-"$wine_run" "$work/pkg/fix.exe" "Z:${desktop//\//\\}" >"$work/app.log" 2>&1 &
+cp "$pictures/a.jp~" "$pictures/a.jpg"
+rm -f "$pictures/a.jp~"
+"$wine_run" "$work/pkg/fix.exe" "Z:${pictures//\//\\}" >"$work/app.log" 2>&1 &
 app_pid=$!
 result=$(wait_for_window "完了" 60) || { echo "e2e: no success window for a dropped folder"; show_windows; exit 1; }
 [ -z "$(find_window "Browse for Folder")" ] || { echo "e2e: a prompt although a folder was given"; exit 1; }
-[ "$(sha256sum "$desktop/a.jpg" | cut -d' ' -f1)" = "$after" ] || { echo "e2e: the dropped folder was not patched"; exit 1; }
+[ "$(sha256sum "$pictures/a.jpg" | cut -d' ' -f1)" = "$after" ] || { echo "e2e: the dropped folder was not patched"; exit 1; }
 close_with_ok "$result"
 echo "e2e: a folder given as the only argument is patched in the window, without the prompt"
+
+# The pictures moved where the program does not look (not in its folder, its
+# parent or a folder beside it): the prompt opens with nothing chosen, Return
+# answers nothing and leaves it open; Escape ends the program, nothing done.
+mkdir -p "$work/far/away"
+cp "$pictures/a.jp~" "$work/far/away/a.jpg"
+rm -rf "$pictures"
+"$wine_run" "$work/pkg/fix.exe" >"$work/app.log" 2>&1 &
+app_pid=$!
+prompt=$(wait_for_window "Browse for Folder" 60) || { echo "e2e: no folder prompt (nothing chosen)"; show_windows; exit 1; }
+# Return, repeated as a user would: the prompt must stay and no result come.
+deadline=$(( $(now) + 4 ))
+while [ "$(now)" -le "$deadline" ]; do
+  xdotool key --window "$prompt" Return 2>/dev/null || true
+  sleep 0.2
+  [ -z "$(find_window "完了")" ] && [ -z "$(find_window "ｴﾗｰ")" ] || { echo "e2e: Return answered with a folder nobody chose"; show_windows; exit 1; }
+done
+[ "$(find_window "Browse for Folder")" = "$prompt" ] || { echo "e2e: the prompt closed on Return with nothing chosen"; show_windows; exit 1; }
+deadline=$(( $(now) + 30 ))
+while app_alive; do
+  [ "$(now)" -le "$deadline" ] || { echo "e2e: the program did not end on Escape"; show_windows; exit 1; }
+  xdotool key --window "$prompt" Escape 2>/dev/null || true
+  for _ in $(seq 20); do app_alive || break; sleep 0.05; done
+done
+wait "$app_pid" || { echo "e2e: the program failed after Escape"; exit 1; }
+app_pid=""
+[ "$(sha256sum "$work/far/away/a.jpg" | cut -d' ' -f1)" = "$before" ] || { echo "e2e: a picture changed"; exit 1; }
+echo "e2e: with the pictures out of reach the prompt opens with nothing chosen and Return does nothing"
 
 # A quality line that is no integer, the prompt cancelled: the exception
 # report (stop icon, the message and a full stop, the application title "fix"

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 
+#include "package/content_sums.h"
 #include "package/package_files.h"
 #include "platform/errors.h"
 #include "platform/file.h"
+#include "platform/path.h"
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
 #include "tests/support/library_path.h"
@@ -31,6 +33,7 @@ struct Program {
     zelfin::RunState state;
     Gra gra;
     std::vector<std::string> promptTitles;
+    std::vector<zelfin::PromptStart> promptStarts;
     std::string answer;
 
     Program() {
@@ -38,8 +41,9 @@ struct Program {
         answer = folders.target;
     }
     RunOutcome Run() {
-        const zelfin::FolderPrompt prompt = [this](const std::string &title) {
-            promptTitles.push_back(title);
+        const zelfin::FolderPrompt prompt = [this](const zelfin::FolderQuestion &question) {
+            promptTitles.push_back(question.titleUtf8);
+            promptStarts.push_back(question.start);
             return answer;
         };
         return zelfin::RunApplier(gra, folders.package, prompt, state);
@@ -248,7 +252,7 @@ TEST(ApplierRun, SecondRunSaysTheFilesMayAlreadyBeUpdated) {
     zelfin::RunState again;
     Gra gra;
     const RunOutcome second = zelfin::RunApplier(
-        gra, program.folders.package, [&](const std::string &) { return program.folders.target; }, again);
+        gra, program.folders.package, [&](const zelfin::FolderQuestion &) { return program.folders.target; }, again);
     ASSERT_TRUE(IsResult(second, Failure::SizeMismatch));
     EXPECT_EQ(zelfin::WindowText(second.Report()),
               "ﾌｧｲﾙが一致しませんでした\na.jpg は既に更新されている可能性があります。"
@@ -363,6 +367,61 @@ TEST(ApplierRun, EmptyPackageSucceedsWithoutTouchingTheFolder) {
     const FolderSnapshot before = Snapshot(program.folders.target);
     EXPECT_TRUE(IsResult(program.Run(), Failure::None));
     EXPECT_EQ(Snapshot(program.folders.target), before);
+}
+
+// The question opens where the pictures are: the first of the program's
+// folder, its parent and the parent's sub-folders (by name) that holds every
+// listed file with its recorded size and content; otherwise the parent, with
+// nothing chosen. Files are given as "folder/name=content", folders relative
+// to the temporary folder that holds "package" and "target".
+TEST(ApplierRun, FolderQuestionOpensWhereThePicturesAre) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> files;
+        bool contentList;  // "a.jpg" recorded with content "a", "b.jpg" with "b"
+        std::string start;  // relative, "" for the temporary folder itself
+        bool chosen;
+    };
+    const Case cases[] = {
+        {"in the sibling folder", {"target/a.jpg=a", "target/b.jpg=b"}, true, "target/", true},
+        {"beside the program", {"package/a.jpg=a", "package/b.jpg=b", "target/a.jpg=a", "target/b.jpg=b"}, true,
+         "package/", true},
+        {"in the parent", {"a.jpg=a", "b.jpg=b"}, false, "", true},
+        {"first sibling of the right sizes",
+         {"aa/a.jpg=aa", "aa/b.jpg=b", "target/a.jpg=a", "target/b.jpg=b", "zz/a.jpg=a", "zz/b.jpg=b"}, false,
+         "target/", true},
+        {"one file missing", {"target/a.jpg=a"}, false, "", false},
+        {"other content of the same size", {"target/a.jpg=a", "target/b.jpg=x"}, true, "", false},
+        {"other content, no content list", {"target/a.jpg=a", "target/b.jpg=x"}, false, "target/", true},
+        {"nothing anywhere", {}, true, "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Program program;
+        PackageBuilder builder;
+        builder.AddRawEntry("a.jpg", "1", "0", "0", "1", {0});
+        builder.AddRawEntry("b.jpg", "1", "0", "0", "1", {0});
+        builder.Write(program.folders.package);
+        if (c.contentList) {
+            package::ContentList sums;
+            package::AddContentSum(sums, "a.jpg", package::Sha256OfBytes("a", 1));
+            package::AddContentSum(sums, "b.jpg", package::Sha256OfBytes("b", 1));
+            testsupport::WriteFile(program.folders.package + package::kContentListName,
+                                   package::FormatContentList(sums));
+        }
+        const std::string root = program.folders.temp.path() + "/";
+        for (const std::string &file : c.files) {
+            const size_t equals = file.find('=');
+            const std::string path = root + file.substr(0, equals);
+            (void)mkdir(platform::ExtractFilePath(path).c_str(), 0755);
+            testsupport::WriteFile(path, file.substr(equals + 1));
+        }
+        program.answer.clear();
+        ASSERT_EQ(program.Run().kind, RunOutcome::Kind::EndQuietly);
+        ASSERT_EQ(program.promptStarts.size(), 1u);
+        EXPECT_EQ(program.promptStarts[0].folder, root + c.start);
+        EXPECT_EQ(program.promptStarts[0].holdsPictures, c.chosen);
+    }
 }
 
 }  // namespace

@@ -87,8 +87,9 @@ private slots:
         QVERIFY(seen.clientSize.width() >= 209 && seen.clientSize.height() > 88);
         QCOMPARE(seen.buttonPos, QPoint(seen.clientSize.width() - 89, seen.clientSize.height() - 40));
         QCOMPARE(dialogs.folderTitles, QStringList{QStringLiteral("title")});
-        // The question starts where the program (and its package) lies.
-        QCOMPARE(dialogs.folderStarts, QStringList{QString::fromStdString(package.folders.package)});
+        // The question opens on the folder that holds the pictures, chosen.
+        QCOMPARE(dialogs.folderStarts, QStringList{package.Target()});
+        QVERIFY(dialogs.folderStartChoices == std::vector{platform::FolderStart::Chosen});
         QVERIFY(dialogs.messages.empty());
     }
 

@@ -103,8 +103,8 @@ private slots:
         Gra applierGra;
         zelfin::RunState state;
         QStringList titles;
-        const auto prompt = [&](const std::string &title) {
-            titles << QString::fromStdString(title);
+        const auto prompt = [&](const zelfin::FolderQuestion &question) {
+            titles << QString::fromStdString(question.titleUtf8);
             return target.path() + "/";
         };
         const zelfin::RunOutcome outcome =

@@ -104,8 +104,10 @@ PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderP
     }
 
     const platform::TStringList &list = state.controlList;
-    const std::string title = platform::Cp932ToUtf8ForDisplay(list[package::kPromptTitleLine]);
-    std::string folder = prompt(title);
+    FolderQuestion question;
+    question.titleUtf8 = platform::Cp932ToUtf8ForDisplay(list[package::kPromptTitleLine]);
+    question.start = FindPromptStart(list, state.contentList, programFolder);
+    std::string folder = prompt(question);
 
     // Read even when no folder was chosen, so a broken quality line is
     // reported rather than passed over in silence.

@@ -11,12 +11,20 @@
 #include "zelfin/engine/apply_progress.h"
 #include "zelfin/engine/entry_passes.h"
 #include "zelfin/engine/failure.h"
+#include "zelfin/engine/prompt_start.h"
 
 namespace zelfin {
 
-// Asks the user for the target folder; the title is header line 0 as UTF-8.
-// Returns the chosen folder as a file-system path, empty when none was given.
-using FolderPrompt = std::function<std::string(const std::string &titleUtf8)>;
+// What the folder question shows: header line 0 as UTF-8 for its title, and
+// where it opens (FindPromptStart).
+struct FolderQuestion {
+    std::string titleUtf8;
+    PromptStart start;
+};
+
+// Asks the user for the target folder. Returns the chosen folder as a
+// file-system path, empty when none was given.
+using FolderPrompt = std::function<std::string(const FolderQuestion &question)>;
 
 struct RunOutcome {
     enum class Kind {
@@ -70,7 +78,7 @@ struct RunState {
 [[nodiscard]] FailureReport VerifyTargets(const RunState &state, const std::string &targetFolder);
 
 // The applier's run up to the application: bind the library, find the
-// package, prompt for the target folder, read the quality and backup lines,
+// package, prompt for the target folder (opening where the pictures are), read the quality and backup lines,
 // verify. ready is true when the application is all that is left.
 struct PreparedRun {
     RunOutcome outcome;

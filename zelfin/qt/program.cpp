@@ -18,12 +18,14 @@ int RunZelfinProgram(platform::Dialogs &dialogs, Gra &gra, const std::string &pr
         // Kept until the program ends: after a failure the data file stays
         // open, as the run leaves it.
         RunState state;
-        // Recipients usually put the patch beside or inside their pictures'
-        // folder: the question starts where the program lies.
-        const QString startFolder = QFile::decodeName(QByteArray::fromStdString(programFolder));
-        const FolderPrompt prompt = [&form, &dialogs, startFolder, &givenFolder](const std::string &title) {
+        const FolderPrompt prompt = [&form, &dialogs, &givenFolder](const FolderQuestion &question) {
             if (!givenFolder.empty()) return givenFolder;
-            return dialogs.BrowseForFolder(&form, QString::fromStdString(title), startFolder).toStdString();
+            const QString startFolder = QFile::decodeName(QByteArray::fromStdString(question.start.folder));
+            const platform::FolderStart start =
+                question.start.holdsPictures ? platform::FolderStart::Chosen : platform::FolderStart::NothingChosen;
+            return QFile::encodeName(
+                       dialogs.BrowseForFolder(&form, QString::fromStdString(question.titleUtf8), startFolder, start))
+                .toStdString();
         };
         const PreparedRun prepared = PrepareRun(gra, programFolder, prompt, state);
         const RunOutcome outcome =

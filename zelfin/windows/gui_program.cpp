@@ -1,6 +1,5 @@
 #include "zelfin/windows/gui_program.h"
 
-#include <algorithm>
 #include <exception>
 
 #include "platform/path.h"
@@ -8,6 +7,7 @@
 #include "platform/win32/wide_path.h"
 #include "zelfin/engine/applier_run.h"
 #include "zelfin/engine/failure.h"
+#include "zelfin/windows/folder_browser.h"
 #include "zelfin/windows/progress_window.h"
 #include "zelfin/windows/result_window.h"
 
@@ -16,27 +16,6 @@ namespace zelfin::win32 {
 namespace {
 
 std::wstring Wide(const std::string &utf8) { return platform::win32::WidePath(utf8); }
-
-// SHBrowseForFolderW owned by the hidden result window, file-system folders
-// only; the path as UTF-8 with '/' separators, empty when none was chosen.
-std::string PromptForFolder(HWND owner, const std::string &titleUtf8) {
-    const std::wstring title = Wide(titleUtf8);
-    wchar_t displayName[MAX_PATH] = {};
-    BROWSEINFOW info{};
-    info.hwndOwner = owner;
-    info.pszDisplayName = displayName;
-    info.lpszTitle = title.c_str();
-    info.ulFlags = BIF_RETURNONLYFSDIRS;
-    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
-    if (!chosen) return {};
-    wchar_t path[MAX_PATH] = {};
-    const bool havePath = SHGetPathFromIDListW(chosen, path);
-    CoTaskMemFree(chosen);
-    if (!havePath) return {};
-    std::string utf8 = platform::win32::Utf8Path(path);
-    std::replace(utf8.begin(), utf8.end(), '\\', '/');
-    return utf8;
-}
 
 void ShowExceptionReport(const std::string &messageUtf8) {
     const std::wstring text = Wide(messageUtf8 + ".");
@@ -48,16 +27,17 @@ void ShowExceptionReport(const std::string &messageUtf8) {
 
 int RunWindowProgram(HINSTANCE instance, Gra &gra, const std::string &programFolder,
                      const std::string &givenFolder) {
-    // The folder prompt is a shell object: it needs COM on this thread.
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // The folder browser is a shell object, its newer form with OLE's drag
+    // and drop: OLE on this thread.
+    OleInitialize(nullptr);
     try {
         ResultWindow window(instance);
         // Kept until the program ends: after a failure the data file stays
         // open, as the run leaves it.
         RunState state;
-        const FolderPrompt prompt = [&window, &givenFolder](const std::string &title) {
+        const FolderPrompt prompt = [&window, &givenFolder](const FolderQuestion &question) {
             if (!givenFolder.empty()) return givenFolder;
-            return PromptForFolder(window.Handle(), title);
+            return BrowseForFolder(window.Handle(), question.titleUtf8, question.start);
         };
         const PreparedRun prepared = PrepareRun(gra, programFolder, prompt, state);
         const RunOutcome outcome =

@@ -1,0 +1,54 @@
+#include "zelfin/engine/prompt_start.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/path.h"
+#include "zelfin/engine/target_survey.h"
+
+namespace zelfin {
+
+namespace {
+
+bool AllOk(const std::vector<FileSurvey> &survey) {
+    return !survey.empty() &&
+           std::all_of(survey.begin(), survey.end(), [](const FileSurvey &f) { return f.state == FileState::Ok; });
+}
+
+bool HoldsPictures(const platform::TStringList &list, const std::optional<package::ContentList> &sums,
+                   const std::string &folder) {
+    // Sizes alone rule out nearly every folder without reading a byte.
+    if (!AllOk(SurveyTargets(list, std::nullopt, folder))) return false;
+    return !sums || AllOk(SurveyTargets(list, sums, folder));
+}
+
+// "/a/b/" -> "/a/"; a root stays itself.
+std::string ParentFolder(const std::string &folder) {
+    if (folder.size() <= 1) return folder;
+    const std::string parent = platform::ExtractFilePath(folder.substr(0, folder.size() - 1));
+    return parent.empty() ? folder : parent;
+}
+
+}  // namespace
+
+PromptStart FindPromptStart(const platform::TStringList &list, const std::optional<package::ContentList> &sums,
+                            const std::string &programFolder) {
+    const std::string parent = ParentFolder(programFolder);
+    std::vector<std::string> candidates{programFolder};
+    if (parent != programFolder) {
+        candidates.push_back(parent);
+        std::vector<std::string> names = platform::SubFolderNames(parent, kMaxFoldersSearched);
+        // The same answer on every system, whatever order the folder lists in.
+        std::sort(names.begin(), names.end());
+        for (const std::string &name : names) {
+            const std::string folder = parent + name + platform::kPathSeparator;
+            if (folder != programFolder) candidates.push_back(folder);
+        }
+    }
+    for (const std::string &folder : candidates)
+        if (HoldsPictures(list, sums, folder)) return {folder, true};
+    return {parent, false};
+}
+
+}  // namespace zelfin
