@@ -38,6 +38,30 @@ bool Covers(const AuthoringScene &s, const ChangeRect &edit) {
            s.vars.Y2 >= edit.y + edit.height;
 }
 
+uint32_t ShownPixel(AuthoringScene &s, int x, int y);
+
+// The rectangle the corners mark now.
+ChangeRect Marked(const AuthoringScene &s) {
+    return {s.vars.X1, s.vars.Y1, s.vars.X2 - s.vars.X1, s.vars.Y2 - s.vars.Y1};
+}
+
+// The outline's colour two pixels outside every side of rect that lies
+// within the picture, and the rectangle's own middle pixels untouched. At
+// least one side must be inside: a test that checks nothing cannot pass.
+bool Outlined(AuthoringScene &s, const ChangeRect &rect, const Picture &update) {
+    const uint32_t yellow = 0xFFFF00;
+    const int right = rect.x + rect.width - 1, bottom = rect.y + rect.height - 1;
+    const int midX = rect.x + rect.width / 2, midY = rect.y + rect.height / 2;
+    const std::pair<int, int> sides[] = {{rect.x - 2, midY}, {right + 2, midY}, {midX, rect.y - 2}, {midX, bottom + 2}};
+    int checked = 0;
+    for (const auto &[x, y] : sides) {
+        if (x < 0 || y < 0 || x >= update.width || y >= update.height) continue;
+        if (ShownPixel(s, x, y) != yellow) return false;
+        ++checked;
+    }
+    return checked > 0 && ShownPixel(s, midX, midY) == update.at(midX, midY);
+}
+
 uint32_t ShownPixel(AuthoringScene &s, int x, int y) {
     const NvBitmap *shown = s.form1->shownImage->Holder().Picture();
     return shown->pixels[static_cast<size_t>(y) * shown->width + x] & 0xFFFFFF;
@@ -100,6 +124,9 @@ private slots:
         QVERIFY(s.form1->logView->toPlainText().contains(QStringLiteral("差分1: ")));
         QVERIFY(Covers(s, first));
         QVERIFY(s.form1->okButton->isEnabled());
+        // The marked one is outlined on the shown picture, outside its pixels.
+        const ChangeRect firstFound = Marked(s);
+        QVERIFY(Outlined(s, firstFound, update));
 
         s.Ok();
         // The new picture stays: the second is marked on it at once.
@@ -107,6 +134,9 @@ private slots:
         QVERIFY(Covers(s, second));
         QVERIFY(s.form1->okButton->isEnabled());
         QCOMPARE(ShownPixel(s, second.x + 5, second.y + 5), update.at(second.x + 5, second.y + 5));
+        // Only what is still to be recorded keeps its outline.
+        QVERIFY(!Outlined(s, firstFound, update));
+        QVERIFY(Outlined(s, Marked(s), update));
         s.Ok();
         QCOMPARE(s.vars.AuthoringState, zelforge::AuthoringMode::Selecting);
         // The log tells how many of the detected rectangles were recorded.
@@ -124,7 +154,11 @@ private slots:
         forge_test::Paint(update, {50, 40, 30, 20}, Rgb(0, 0, 255));
         QVERIFY(s.StartMarking("d.jpg", ImageOf(update)));
         s.form1->detectButton->click();
+        const ChangeRect found = Marked(s);
         s.Mark(QPoint(10, 12), QPoint(120, 90));
+        // A press draws the picture again from the clean copy: the outline
+        // comes back with it.
+        QVERIFY(Outlined(s, found, update));
         QCOMPARE(s.vars.X1, 10);
         QCOMPARE(s.vars.Y2, 90);
         QVERIFY(s.form1->okButton->isEnabled());

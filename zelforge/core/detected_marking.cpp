@@ -1,8 +1,10 @@
 #include "zelforge/core/detected_marking.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "imagelib/gra.h"
+#include "platform/pen.h"
 #include "zelforge/core/corner_marking.h"
 #include "zelforge/core/texts.h"
 #include "zelforge/detection/change_detection.h"
@@ -48,6 +50,7 @@ DetectionStart DetectedMarking::Start(const Gra &gra, const std::string &oldPath
     }
     waiting_.assign(found_.begin(), found_.end());
     okEnabled = MarkCorners(waiting_.front(), image1, image2, vars);
+    DrawOutlines(image1);
     return DetectionStart::Marked;
 }
 
@@ -62,8 +65,33 @@ std::optional<bool> DetectedMarking::MarkNext(platform::PictureHolder &image1, p
     vars.AuthoringState = AuthoringMode::Marking;
     vars.X1 = -1;
     vars.X2 = -1;
-    return MarkCorners(waiting_.front(), image1, image2, vars);
+    const bool ok = MarkCorners(waiting_.front(), image1, image2, vars);
+    DrawOutlines(image1);
+    return ok;
 }
+
+void DetectedMarking::DrawOutlines(platform::PictureHolder &image1) const {
+    NvBitmap *canvas = image1.Canvas();
+    if (canvas == nullptr) return;
+    const uint32_t pixel = platform::PixelFromColorRef(kOutlineColorRef);
+    const int32_t thickness = OutlineThickness(canvas->width, canvas->height);
+    for (const ChangeRect &rect : waiting_) {
+        // Ring k lies k pixels outside the rectangle, from the second on: the
+        // first ring holds the bottom-right corner marker (the press just past
+        // the rectangle). DrawLine leaves out its end point, hence the one
+        // pixel more on the far side.
+        for (int32_t k = 2; k <= thickness + 1; ++k) {
+            const int32_t left = rect.x - k, top = rect.y - k;
+            const int32_t right = rect.x + rect.width - 1 + k, bottom = rect.y + rect.height - 1 + k;
+            platform::DrawLine(*canvas, left, top, right + 1, top, pixel);
+            platform::DrawLine(*canvas, left, bottom, right + 1, bottom, pixel);
+            platform::DrawLine(*canvas, left, top, left, bottom + 1, pixel);
+            platform::DrawLine(*canvas, right, top, right, bottom + 1, pixel);
+        }
+    }
+}
+
+int32_t OutlineThickness(int32_t width, int32_t height) { return 1 + std::max(width, height) / 1000; }
 
 std::optional<std::string> DetectedMarking::TakeRecordedLogLine() {
     if (found_.empty() || !waiting_.empty()) return std::nullopt;

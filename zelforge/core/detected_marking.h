@@ -47,6 +47,14 @@ public:
     // Forgets the waiting rectangles (another old JPEG, another update image).
     void Clear();
 
+    // Outlines every rectangle still to be recorded on the shown picture,
+    // from two pixels outside its edges (the recorded pixels come from the clean
+    // update image, never from image1), thick enough to stay visible when a
+    // large picture is shown scaled down. Start and MarkNext draw them; the
+    // windows call it again after a manual press, which redraws the picture
+    // from the clean copy.
+    void DrawOutlines(platform::PictureHolder &image1) const;
+
     // After MarkNext found none waiting: the log line counting the detected
     // rectangles now recorded, and the detection forgotten; empty when no
     // detection was under way.
@@ -60,6 +68,14 @@ private:
     std::deque<ChangeRect> waiting_;  // the marked one first
     platform::BitmapPtr clean_;       // the update image, for the next rectangles
 };
+
+// The colour of those outlines (0x00BBGGRR), apart from the red corner
+// markers.
+inline constexpr uint32_t kOutlineColorRef = 0x00FFFF;
+
+// The thickness of those outlines on a picture of that size: one pixel, and
+// one more for every 1000 pixels of its longer side.
+[[nodiscard]] int32_t OutlineThickness(int32_t width, int32_t height);
 
 // The log line for rectangle number (from 1) of a detection.
 [[nodiscard]] std::string DetectedRectangleLogLine(int number, const ChangeRect &rect);

@@ -280,6 +280,7 @@ void TForm1::Image1MouseDown(Qt::MouseButton button, int x, int y) {
     const std::optional<bool> ok =
         MarkingPress(vars_, shownImage->Holder(), updateImage->Holder(), ToPressed(button), x, y);
     if (!ok) return;
+    detected_.DrawOutlines(shownImage->Holder());
     okButton->setEnabled(*ok);
     instructionLine->SetSimpleText(Utf8(MarkingStatusText(vars_)));
     shownImage->repaint();

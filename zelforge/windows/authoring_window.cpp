@@ -432,6 +432,7 @@ void TForm1::ShowInstruction(const std::string &text) {
 void TForm1::Image1MouseDown(PressedButton button, int x, int y) {
     const std::optional<bool> ok = MarkingPress(vars_, shownImage_, updateImage_, button, x, y);
     if (!ok) return;
+    detected_.DrawOutlines(shownImage_);
     EnableWindow(okButton_, *ok);
     ShowInstruction(MarkingStatusText(vars_));
     InvalidateRect(imageArea_, nullptr, FALSE);
