@@ -94,8 +94,8 @@ const OptionRow kOptionRows[] = {
 
 TEST_P(WineBatch, MakesThePackageOfThisSystemByteForByte) {
     BothPackages both(GetParam().options);
-    ASSERT_EQ(both.linuxRun.status, 0) << both.linuxRun.said;
-    ASSERT_EQ(both.windowsRun.status, 0) << both.windowsRun.said;
+    ASSERT_EQ(both.linuxRun.status, forge_test::kUsualSetStatus) << both.linuxRun.said;
+    ASSERT_EQ(both.windowsRun.status, forge_test::kUsualSetStatus) << both.windowsRun.said;
     for (const char *member : {"zelfin.ini", "zelfin.sum", "zelfin.dat"}) {
         SCOPED_TRACE(member);
         const std::vector<uint8_t> linux = testsupport::ReadFile(both.linuxPackage + member);
@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Options, WineBatch, ::testing::ValuesIn(kOptionRows),
 // pictures: the same files come out.
 TEST(WineBatchPackage, AppliesUnderWineAsThisSystemsPackageAppliesHere) {
     BothPackages both({});
-    ASSERT_EQ(both.windowsRun.status, 0) << both.windowsRun.said;
-    ASSERT_EQ(both.linuxRun.status, 0) << both.linuxRun.said;
+    ASSERT_EQ(both.windowsRun.status, forge_test::kUsualSetStatus) << both.windowsRun.said;
+    ASSERT_EQ(both.linuxRun.status, forge_test::kUsualSetStatus) << both.linuxRun.said;
     const std::string linuxCopy = both.folders.root.path() + "/apply-linux/";
     const std::string windowsCopy = both.folders.root.path() + "/apply-windows/";
     const std::vector<std::string> names = zelfin_test::Names(both.folders.oldFolder);
@@ -173,7 +173,7 @@ TEST(WindowsToolZip, UnpackedRunsAndMakesPackagesWithItsOwnPrograms) {
     const CommandRun run = RunCommand({kWineRun, tool + "zelforge.exe", "--auto", WindowsPath(folders.oldFolder),
                                        WindowsPath(folders.newFolder), WindowsPath(folders.package + "fix.exe")},
                                       folders.root.path() + "/run.log");
-    ASSERT_EQ(run.status, 0) << run.said;
+    ASSERT_EQ(run.status, forge_test::kUsualSetStatus) << run.said;
     EXPECT_EQ(testsupport::ReadFile(folders.package + "fix.exe"), testsupport::ReadFile(tool + "zelfin.exx"));
     EXPECT_EQ(testsupport::ReadFile(folders.package + "NVIEWLIB.DLL"), testsupport::ReadFile(tool + "NVIEWLIB.DLL"));
     EXPECT_FALSE(testsupport::ReadFile(folders.package + "zelfin.dat").empty());

@@ -32,4 +32,9 @@ struct BatchSet {
 };
 [[nodiscard]] BatchSet FillUsualSet(BatchFolders &folders);
 
+// The batch command's status on the usual set: the package is made, and the
+// pictures it skipped (the pair of different sizes, the new picture without
+// an old one) make the status a script can tell from a clean run.
+inline constexpr int kUsualSetStatus = 3;
+
 }  // namespace forge_test

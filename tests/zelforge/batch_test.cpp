@@ -81,7 +81,7 @@ TEST(BatchCommand, MakesThePackageAndReportsWhatItSkipped) {
     BatchFolders f;
     (void)forge_test::FillUsualSet(f);
     const Captured c = RunCommand(Args(f));
-    ASSERT_EQ(c.status, 0) << c.err;
+    ASSERT_EQ(c.status, forge_test::kUsualSetStatus) << c.err;
     EXPECT_EQ(Names(f.package), kMembers);
     // Reported: the new file without an old one, the pair of different sizes.
     EXPECT_NE(c.err.find("orphan.png"), std::string::npos) << c.err;
@@ -131,7 +131,7 @@ TEST_P(BatchHeader, LinesAsTheSettingsDialogWritesThem) {
     BatchFolders f;
     (void)forge_test::FillUsualSet(f);
     const Captured c = RunCommand(Args(f, GetParam().options));
-    ASSERT_EQ(c.status, 0) << c.err;
+    ASSERT_EQ(c.status, forge_test::kUsualSetStatus) << c.err;
     platform::TStringList list;
     list.LoadFromFile(f.package + "zelfin.ini");
     for (int i = 0; i < 6; ++i)
@@ -155,10 +155,24 @@ void NothingChanged(BatchFolders &f) {
     const testsupport::Picture pic = f.AddOld("same.jpg", testsupport::MakePhotoLike(128, 96, 5));
     forge_test::SavePicture(pic, {false, 0, testsupport::Subsampling::k444}, f.newFolder + "/same.png");
 }
+void OneChange(BatchFolders &f) {
+    testsupport::Picture pic = f.AddOld("one.jpg", testsupport::MakePhotoLike(128, 96, 6));
+    forge_test::Paint(pic, {40, 30, 20, 20}, testsupport::Rgb(250, 20, 20));
+    forge_test::SavePicture(pic, {false, 0, testsupport::Subsampling::k444}, f.newFolder + "/one.png");
+}
+// The only change lies in a pair of other sizes, which is skipped.
+void NothingChangedButSkipped(BatchFolders &f) {
+    NothingChanged(f);
+    (void)f.AddOld("wide.jpg", testsupport::MakePhotoLike(64, 48, 7));
+    forge_test::SavePicture(testsupport::MakePhotoLike(80, 48, 7), {false, 0, testsupport::Subsampling::k444},
+                            f.newFolder + "/wide.png");
+}
 
 const ExitCase kExitCases[] = {
-    {"PackageMade", Usual, [](const BatchFolders &f) { return Args(f); }, 0, false},
+    {"PackageMade", OneChange, [](const BatchFolders &f) { return Args(f); }, 0, false},
+    {"PackageMadeWithSkips", Usual, [](const BatchFolders &f) { return Args(f); }, 3, false},
     {"NothingChanged", NothingChanged, [](const BatchFolders &f) { return Args(f); }, 1, true},
+    {"NothingChangedButSkipped", NothingChangedButSkipped, [](const BatchFolders &f) { return Args(f); }, 4, true},
     {"NoOldFolder", Usual,
      [](const BatchFolders &f) {
          return std::vector<std::string>{"--auto", f.oldFolder + "x", f.newFolder, f.package + "p"};
@@ -237,7 +251,7 @@ TEST(BatchCommand, SameBytesWithOneWorkerAndWithSeveral) {
         zelforge::BatchIo io;
         io.out = std::tmpfile();
         io.err = std::tmpfile();
-        ASSERT_EQ(zelforge::RunBatch(*options, gra, ToolFolder(), "/", workers, io), BatchExit::PackageMade);
+        ASSERT_EQ(zelforge::RunBatch(*options, gra, ToolFolder(), "/", workers, io), BatchExit::PackageMadeWithSkips);
         std::fclose(io.out);
         std::fclose(io.err);
         data.push_back(testsupport::ReadFile(folder + "/zelfin.dat"));
@@ -255,7 +269,7 @@ TEST(BatchCommand, AppliedPackageGivesEveryCorrectedPicture) {
     BatchFolders f;
     const forge_test::BatchSet set = forge_test::FillUsualSet(f);
     const Captured c = RunCommand(Args(f, {"--no-backup", "--reencode"}));
-    ASSERT_EQ(c.status, 0) << c.err;
+    ASSERT_EQ(c.status, forge_test::kUsualSetStatus) << c.err;
 
     // The distribution file is the applier: its command line applies the
     // package beside it to a copy of the old pictures.
@@ -293,7 +307,8 @@ TEST(BatchProgram, RunsWithNoDisplayAtAll) {
     BatchFolders f;
     (void)forge_test::FillUsualSet(f);
     const std::string errPath = f.root.File("err.txt");
-    EXPECT_EQ(RunProgramWithoutDisplay(Args(f), errPath), 0) << testsupport::ReadFile(errPath).size();
+    EXPECT_EQ(RunProgramWithoutDisplay(Args(f), errPath), forge_test::kUsualSetStatus)
+        << testsupport::ReadFile(errPath).size();
     EXPECT_EQ(Names(f.package), kMembers);
     const std::vector<uint8_t> err = testsupport::ReadFile(errPath);
     const std::string text(err.begin(), err.end());

@@ -84,17 +84,14 @@ public:
         switch (compared.verdict) {
         case PairVerdict::Compared: break;
         case PairVerdict::OldUnreadable:
-            progress_.Say(pair.name + texts::kCannotReadPictureSuffix,
-                          "cannot read the old picture " + pair.oldPath + ", skipped");
-            return true;
+            return Skip(pair.name + texts::kCannotReadPictureSuffix,
+                        "cannot read the old picture " + pair.oldPath + ", skipped");
         case PairVerdict::NewUnreadable:
-            progress_.Say(pair.newPath + texts::kCannotReadPictureSuffix,
-                          "cannot read the new picture " + pair.newPath + ", skipped");
-            return true;
+            return Skip(pair.newPath + texts::kCannotReadPictureSuffix,
+                        "cannot read the new picture " + pair.newPath + ", skipped");
         case PairVerdict::SizesDiffer:
-            progress_.Say(pair.name + ": " + texts::kSizeDiffers,
-                          "the pictures of " + pair.name + " differ in width or height, skipped");
-            return true;
+            return Skip(pair.name + ": " + texts::kSizeDiffers,
+                        "the pictures of " + pair.name + " differ in width or height, skipped");
         case PairVerdict::Failed:
             progress_.Say(pair.name + texts::kCannotCompareSuffix, "out of memory comparing " + pair.name);
             return false;
@@ -104,10 +101,8 @@ public:
 
         OldFileNote oldFile;
         const MarkingStart noted = ReadOldFile(pair.oldPath, oldFile);
-        if (noted != MarkingStart::Started) {
-            progress_.Say(MarkingRefusalText(noted, pair.name), "cannot record " + pair.name + ", skipped");
-            return true;
-        }
+        if (noted != MarkingStart::Started)
+            return Skip(MarkingRefusalText(noted, pair.name), "cannot record " + pair.name + ", skipped");
         if (!vars_.DataFile && !Start()) return false;
         const int32_t before = vars_.DataOffset;
         for (const ChangeRect &rect : compared.rectangles) {
@@ -129,6 +124,7 @@ public:
     }
 
     [[nodiscard]] bool Started() const { return vars_.DataFile != nullptr; }
+    [[nodiscard]] int Skipped() const { return skipped_; }
     // Where the package's distribution file is (absolute), once started.
     [[nodiscard]] const std::string &DistributionPath() const { return vars_.DistributionPath; }
 
@@ -148,6 +144,14 @@ public:
     void RemoveAll() { cleanup_.RemoveAll(); }
 
 private:
+    // A pair left out, said on the way and counted for the exit status; the
+    // run goes on.
+    bool Skip(const std::string &japanese, const std::string &english) {
+        progress_.Say(japanese, english);
+        ++skipped_;
+        return true;
+    }
+
     bool Start() {
         const StartResult started = StartPackage(settings_, vars_, log_, currentFolder_);
         cleanup_.NoteStart();
@@ -169,6 +173,7 @@ private:
     AuthoringVars vars_;
     NoLog log_;
     PackageCleanup cleanup_;
+    int skipped_ = 0;
 };
 
 }  // namespace
@@ -234,10 +239,11 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
         });
     counter.Finish();
 
+    const bool skipped = recorder.Skipped() > 0 || !pairing.newAlone.empty();
     if (!failed && !recorder.Started()) {
         PrintBatchTable(io.out, rows);
         counter.Say(texts::kNothingChanged, "nothing changed; no package written");
-        return BatchExit::NothingChanged;
+        return skipped ? BatchExit::NothingChangedSkips : BatchExit::NothingChanged;
     }
     if (!failed && (io.cancel == nullptr || !io.cancel->load()) && recorder.Finish(toolFolder)) {
         PrintBatchTable(io.out, rows);
@@ -245,7 +251,7 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
         const std::string files = platform::ExtractFileName(recorder.DistributionPath()) + texts::kPackageMembersTail;
         counter.Say(texts::kPackageMadePrefix + folder + " (" + files + ")",
                     "package made in " + folder + "; distribute " + files);
-        return BatchExit::PackageMade;
+        return skipped ? BatchExit::PackageMadeWithSkips : BatchExit::PackageMade;
     }
     recorder.RemoveAll();
     return BatchExit::Failed;

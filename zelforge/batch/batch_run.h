@@ -14,6 +14,11 @@ enum class BatchExit : int {
     PackageMade = 0,
     NothingChanged = 1,  // no pair had a change: no package written, nothing touched
     Failed = 2,          // nothing half-written: the data file and the lists are removed
+    // Some pictures were skipped (read failures, sizes that differ, a new
+    // picture without its old one: each named on the way); a script must
+    // see it even when the rest made a package.
+    PackageMadeWithSkips = 3,   // the others made the package
+    NothingChangedSkips = 4,    // the others had no change: no package
     Usage = 64,
 };
 

@@ -166,7 +166,8 @@ inline constexpr const char *kBatchUsage =
     "                   quality, instead of the lossless patch (the default, which keeps\n"
     "                   every block outside the rectangles; --lossless says so too)\n"
     "Exit status: 0 package made, 1 nothing changed (no package), 2 failure (nothing left\n"
-    "half-written), 64 usage error.\n";
+    "half-written), 3 package made but pictures skipped, 4 pictures skipped and no change in\n"
+    "the rest (no package), 64 usage error.\n";
 // The first line of a usage error, before the usage; each follows the word.
 inline constexpr const char *kUnknownOptionJa = "不明なｵﾌﾟｼｮﾝです: ";
 inline constexpr const char *kUnknownOptionEn = "unknown option: ";
