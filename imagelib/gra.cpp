@@ -1,6 +1,8 @@
 #include "imagelib/gra.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include "imagelib/library_module.h"
 #include "platform/path.h"
@@ -38,6 +40,7 @@ bool Gra::LoadFrom(const std::string &folder) {
     NViewLibPatchLossless = Resolve<NViewLibPatchLosslessFn>(module, "NViewLibPatchLossless");
     NViewLibPatchReencode = Resolve<NViewLibPatchReencodeFn>(module, "NViewLibPatchReencode");
     NViewLibLastError = Resolve<NViewLibLastErrorFn>(module, "NViewLibLastError");
+    NViewLibEncodeMemory = Resolve<NViewLibEncodeMemoryFn>(module, "NViewLibEncodeMemory");
     return true;
 }
 
@@ -58,6 +61,7 @@ void Gra::Unload() {
     NViewLibPatchLossless = nullptr;
     NViewLibPatchReencode = nullptr;
     NViewLibLastError = nullptr;
+    NViewLibEncodeMemory = nullptr;
 }
 
 HBITMAP Gra::LoadPicture(const std::string &path, int flag) const {
@@ -83,6 +87,16 @@ NvBitmap *Gra::LoadRetained(const std::string &path, int flag) const {
 HBITMAP Gra::LoadFromMemory(const void *bytes, size_t size) const {
     if (NViewLibLoadMemory == nullptr || size > static_cast<size_t>(INT64_MAX)) return nullptr;
     return NViewLibLoadMemory(bytes, static_cast<int64_t>(size));
+}
+
+std::vector<uint8_t> Gra::EncodeJpeg(const NvBitmap &picture, int quality) const {
+    if (NViewLibEncodeMemory == nullptr) return {};
+    void *bytes = nullptr;
+    int64_t size = 0;
+    if (NViewLibEncodeMemory(&picture, quality, &bytes, &size) != 0 || bytes == nullptr) return {};
+    const std::unique_ptr<void, decltype(&std::free)> held(bytes, &std::free);
+    const auto *begin = static_cast<const uint8_t *>(bytes);
+    return std::vector<uint8_t>(begin, begin + size);
 }
 
 bool Gra::SaveAsJpeg(int quality, const std::string &path) const {

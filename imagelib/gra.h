@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "nviewlib/nviewlib.h"
 
@@ -30,6 +32,7 @@ public:
     NViewLibPatchLosslessFn NViewLibPatchLossless = nullptr;
     NViewLibPatchReencodeFn NViewLibPatchReencode = nullptr;
     NViewLibLastErrorFn NViewLibLastError = nullptr;
+    NViewLibEncodeMemoryFn NViewLibEncodeMemory = nullptr;
 
     // Opens NVIEWLIB.DLL from the running program's own folder only (never a
     // search path) and resolves the six names. False when it is missing or
@@ -53,6 +56,9 @@ public:
     // A new handle decoded from a whole file's bytes in memory; a missing
     // extension behaves as a load that failed.
     [[nodiscard]] HBITMAP LoadFromMemory(const void *bytes, size_t size) const;
+    // The picture as a JPEG file's bytes (NViewLibEncodeMemory); empty when
+    // the library lacks the extension or the encode failed.
+    [[nodiscard]] std::vector<uint8_t> EncodeJpeg(const NvBitmap &picture, int quality) const;
     // A missing NViewLibSaveAsJPG behaves as a save that failed.
     [[nodiscard]] bool SaveAsJpeg(int quality, const std::string &path) const;
 

@@ -18,11 +18,23 @@ namespace {
 
 constexpr size_t kOutputChunk = 256 * 1024;
 
+// The encoded bytes go to a file, or to memory when memory is set.
 struct FileDestination {
     jpeg_destination_mgr pub;
     ReplacementFile *out;
+    std::vector<uint8_t> *memory;
     JOCTET buffer[kOutputChunk];
 };
+
+bool Deliver(FileDestination *dest, size_t n) {
+    if (dest->memory == nullptr) return dest->out->Write(dest->buffer, n);
+    try {
+        dest->memory->insert(dest->memory->end(), dest->buffer, dest->buffer + n);
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
 
 void InitDestination(j_compress_ptr cinfo) {
     auto *dest = reinterpret_cast<FileDestination *>(cinfo->dest);
@@ -33,7 +45,7 @@ void InitDestination(j_compress_ptr cinfo) {
 // libjpeg calls this with the whole buffer full, ignoring free_in_buffer.
 boolean EmptyOutput(j_compress_ptr cinfo) {
     auto *dest = reinterpret_cast<FileDestination *>(cinfo->dest);
-    if (!dest->out->Write(dest->buffer, kOutputChunk)) ERREXIT(cinfo, JERR_FILE_WRITE);
+    if (!Deliver(dest, kOutputChunk)) ERREXIT(cinfo, JERR_FILE_WRITE);
     InitDestination(cinfo);
     return TRUE;
 }
@@ -41,7 +53,7 @@ boolean EmptyOutput(j_compress_ptr cinfo) {
 void TermDestination(j_compress_ptr cinfo) {
     auto *dest = reinterpret_cast<FileDestination *>(cinfo->dest);
     const size_t used = kOutputChunk - dest->pub.free_in_buffer;
-    if (used > 0 && !dest->out->Write(dest->buffer, used)) ERREXIT(cinfo, JERR_FILE_WRITE);
+    if (used > 0 && !Deliver(dest, used)) ERREXIT(cinfo, JERR_FILE_WRITE);
 }
 
 // One per thread, kept from save to save: the compressor and its output
@@ -157,11 +169,21 @@ bool FinishEncode(Encode *e) {
 
 bool JpegRowEncoder::Start(int32_t width, int32_t height, int quality, const JpegMetadata *metadata,
                            ReplacementFile &out) {
+    return StartInto(width, height, quality, metadata, &out, nullptr);
+}
+
+bool JpegRowEncoder::Start(int32_t width, int32_t height, int quality, std::vector<uint8_t> &out) {
+    return StartInto(width, height, quality, nullptr, nullptr, &out);
+}
+
+bool JpegRowEncoder::StartInto(int32_t width, int32_t height, int quality, const JpegMetadata *metadata,
+                               ReplacementFile *file, std::vector<uint8_t> *memory) {
     Abandon();
     if (width <= 0 || height <= 0) return false;
     Encode *e = ThreadEncode();
     if (e == nullptr) return false;
-    e->destination.out = &out;
+    e->destination.out = file;
+    e->destination.memory = memory;
     e->metadata = metadata;
     e->cinfo.err = InstallErrorTrap(e->trap);
     if (!StartEncode(e, width, height, std::clamp(quality, 1, 100), metadata)) {
@@ -212,6 +234,15 @@ void JpegRowEncoder::Abandon() {
     active_ = false;
     // Made afresh for the next save: simpler than knowing how far it got.
     if (Encode *e = ThreadEncode()) e->Destroy();
+}
+
+bool EncodeJpegToMemory(const uint32_t *pixels, int32_t width, int32_t height, int quality,
+                        std::vector<uint8_t> &out) {
+    if (pixels == nullptr) return false;
+    out.clear();
+    JpegRowEncoder encoder;
+    return encoder.Start(width, height, quality, out) && encoder.Write(pixels, static_cast<uint32_t>(height)) &&
+           encoder.Finish();
 }
 
 bool EncodeJpeg(const uint32_t *pixels, int32_t width, int32_t height, int quality,

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "nviewlib/jpeg_metadata.h"
 #include "nviewlib/replacement_file.h"
@@ -27,10 +28,14 @@ public:
 
     [[nodiscard]] bool Start(int32_t width, int32_t height, int quality, const JpegMetadata *metadata,
                              ReplacementFile &out);
+    // The same into memory, appended to out, without metadata.
+    [[nodiscard]] bool Start(int32_t width, int32_t height, int quality, std::vector<uint8_t> &out);
     [[nodiscard]] bool Write(const uint32_t *rows, uint32_t count);
     [[nodiscard]] bool Finish();
 
 private:
+    bool StartInto(int32_t width, int32_t height, int quality, const JpegMetadata *metadata, ReplacementFile *file,
+                   std::vector<uint8_t> *memory);
     void Abandon();
     bool active_ = false;
 };
@@ -38,6 +43,10 @@ private:
 // The trailer of metadata appended to out, which holds a whole main picture
 // written after metadata's segments, and its MPF index corrected.
 [[nodiscard]] bool AppendTrailer(const JpegMetadata &metadata, ReplacementFile &out);
+
+// The same picture, without metadata, as the whole file's bytes in out.
+[[nodiscard]] bool EncodeJpegToMemory(const uint32_t *pixels, int32_t width, int32_t height, int quality,
+                                      std::vector<uint8_t> &out);
 
 [[nodiscard]] bool EncodeJpeg(const uint32_t *pixels, int32_t width, int32_t height, int quality,
                               const JpegMetadata *metadata, ReplacementFile &out);

@@ -5,6 +5,7 @@
 #include "nviewlib/nviewlib.h"
 
 #include "nviewlib/decode_file.h"
+#include "nviewlib/jpeg_encoder.h"
 #include "nviewlib/last_error.h"
 #include "nviewlib/library_state.h"
 #include "nviewlib/lossless_patch.h"
@@ -12,6 +13,8 @@
 #include "nviewlib/resave_like.h"
 #include "nviewlib/thread_owned.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -76,6 +79,29 @@ HBITMAP NViewLibLoadMemory(const void *bytes, int64_t size) {
         return nviewlib::DecodeMemory(bytes, size, nviewlib::kAcceptAny).release();
     } catch (...) {
         return Failed<HBITMAP>(nullptr);
+    }
+}
+
+int32_t NViewLibEncodeMemory(const NvBitmap *picture, int32_t quality, void **bytes, int64_t *size) {
+    nviewlib::ClearError();
+    try {
+        if (bytes == nullptr || size == nullptr)
+            return Failed<int32_t>(-1, nviewlib::ErrorKind::BadArgument, "no place for the bytes was given");
+        *bytes = nullptr;
+        *size = 0;
+        if (picture == nullptr || picture->pixels == nullptr)
+            return Failed<int32_t>(-1, nviewlib::ErrorKind::BadArgument, "no picture was given");
+        std::vector<uint8_t> encoded;
+        if (!nviewlib::EncodeJpegToMemory(picture->pixels, picture->width, picture->height, quality, encoded))
+            return -1;
+        void *block = std::malloc(encoded.size());
+        if (block == nullptr) return Failed<int32_t>(-1, nviewlib::ErrorKind::OutOfMemory, "out of memory");
+        std::memcpy(block, encoded.data(), encoded.size());
+        *bytes = block;
+        *size = static_cast<int64_t>(encoded.size());
+        return 0;
+    } catch (...) {
+        return Failed<int32_t>(-1);
     }
 }
 

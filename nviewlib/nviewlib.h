@@ -181,6 +181,14 @@ NVIEWLIB_API int32_t NViewLibPatchReencode(const char *path, const NvPatch *patc
 NVIEWLIB_API HBITMAP NViewLibDecode(const char *path);
 NVIEWLIB_API HBITMAP NViewLibResaveLike(const char *likePath, const NvBitmap *picture);
 
+/* Extension for the authoring tool's review page.
+   NViewLibEncodeMemory: picture as a JPEG file at quality (as
+   NViewLibSaveAsJPG encodes, without metadata) in a new block of *size
+   bytes, released with free(), at *bytes. 0 encoded; -1 failed, *bytes NULL.
+   Neither reads nor changes the state above; several threads may call it
+   at once. */
+NVIEWLIB_API int32_t NViewLibEncodeMemory(const NvBitmap *picture, int32_t quality, void **bytes, int64_t *size);
+
 typedef HBITMAP (*NViewLibLoadFn)(const char *, int32_t);
 typedef int32_t (*NViewLibSaveAsJPGFn)(int32_t, const char *);
 typedef void (*NViewLibSetLanguageFn)(int32_t);
@@ -195,6 +203,7 @@ typedef int32_t (*NViewLibPatchReencodeFn)(const char *, const NvPatch *, int32_
 typedef HBITMAP (*NViewLibDecodeFn)(const char *);
 typedef HBITMAP (*NViewLibResaveLikeFn)(const char *, const NvBitmap *);
 typedef const char *(*NViewLibLastErrorFn)(int32_t *);
+typedef int32_t (*NViewLibEncodeMemoryFn)(const NvBitmap *, int32_t, void **, int64_t *);
 
 #ifdef __cplusplus
 }

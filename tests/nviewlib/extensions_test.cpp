@@ -141,5 +141,33 @@ TEST_F(Extensions, MemoryLoadRefusesWhatDoesNotDecode) {
     EXPECT_EQ(load(garbage.data(), static_cast<int64_t>(garbage.size())), nullptr);
 }
 
+// The review page's pictures: what the library encodes in memory decodes to
+// the picture (and the same bytes as from the file save at that quality);
+// what it is given wrong is refused without bytes.
+TEST_F(Extensions, MemoryEncodeDecodesToThePictureAndRefusesWhatIsMissing) {
+    const Picture picture = MakePhotoLike(37, 21, 8);
+    ASSERT_TRUE(lib.Load(Put("source.bmp", MakeBmp(picture, BmpLayout{}))));
+    const Bitmap loaded = Bitmap(lib.Raw().NViewLibDecode(dir.File("source.bmp").c_str()));
+    ASSERT_TRUE(loaded);
+    const Bytes encoded = lib.Raw().EncodeJpeg(*loaded, 100);
+    ASSERT_GT(encoded.size(), 2u);
+    EXPECT_EQ(encoded[0], 0xFF);
+    EXPECT_EQ(encoded[1], 0xD8);
+    EXPECT_TRUE(SamePicture(testsupport::DecodeJpeg(encoded), picture, 6));
+    EXPECT_EQ(encoded, testsupport::ReadFile([&] {
+                  EXPECT_EQ(lib.Save(100, dir.File("saved.jpg")), 1);
+                  return dir.File("saved.jpg");
+              }()));
+
+    const NViewLibEncodeMemoryFn encode = lib.Raw().NViewLibEncodeMemory;
+    void *bytes = reinterpret_cast<void *>(1);
+    int64_t size = 7;
+    EXPECT_EQ(encode(nullptr, 90, &bytes, &size), -1);
+    EXPECT_EQ(bytes, nullptr);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(encode(loaded.get(), 90, nullptr, &size), -1);
+    EXPECT_EQ(encode(loaded.get(), 90, &bytes, nullptr), -1);
+}
+
 }  // namespace
 }  // namespace nvtest
