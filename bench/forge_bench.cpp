@@ -4,16 +4,20 @@
 //     both pictures, with the corrected picture as a JPEG and as a BMP;
 //  2. the whole batch command (decode, detect, record, finish, on every
 //     core) against one thread decoding all of its pictures, for 8 pairs at
-//     4000 x 3000 and 50 pairs at 1920 x 1080.
+//     4000 x 3000 and 50 pairs at 1920 x 1080;
+//  3. the review page: the program itself (build/dist/zelforge --auto), start
+//     to exit, with and without --report, the two runs alternating, medians.
 //
-//   build/bench/bench_forge [rounds] [detection]
-// 3 rounds unless given, best of them; "detection" runs only the first
-// (the two detection lines).
+//   build/bench/bench_forge [rounds] [detection | report]
+// 3 rounds unless given, best of them (medians of 2 * rounds + 1 runs for
+// the review page); "detection" runs only the first (the two detection
+// lines), "report" only the third.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +122,43 @@ void BatchAgainstDecoding(const Gra &gra, int pairs, int width, int height, int 
                 pairs, width, height, workers, batch * 1e3, 2 * pairs, decode * 1e3, batch / decode);
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Start to exit of the real command, as an author runs it.
+double CommandSeconds(const std::string &command) {
+    const Clock::time_point start = Clock::now();
+    const int status = std::system(command.c_str());
+    const double seconds = Seconds(start);
+    // Status 0 or 3 (skipped pictures) both made the package.
+    if (status != 0 && status != 3 * 256) std::printf("  the command failed (%d): %s\n", status, command.c_str());
+    return seconds;
+}
+
+void ReportAgainstBatch(const Gra &gra, int pairs, int width, int height, int rounds) {
+    testsupport::TempDir dir;
+    const std::string oldFolder = dir.File("old"), newFolder = dir.File("new"), pkg = dir.File("pkg");
+    for (const std::string &folder : {oldFolder, newFolder, pkg}) mkdir(folder.c_str(), 0755);
+    for (int i = 0; i < pairs; ++i) (void)WritePair(gra, oldFolder, newFolder, i, width, height, true);
+    const std::string command = "'" + testsupport::DistDir() + "/zelforge' --auto '" + oldFolder + "' '" +
+                                newFolder + "' '" + pkg + "/patch'";
+    const std::string page = dir.File("review.html");
+    std::vector<double> plain, reported;
+    for (int r = 0; r < 2 * rounds + 1; ++r) {
+        plain.push_back(CommandSeconds(command + " >/dev/null 2>&1"));
+        reported.push_back(CommandSeconds(command + " --report '" + page + "' >/dev/null 2>&1"));
+    }
+    const double without = Median(plain), with = Median(reported);
+    struct stat pageStat {};
+    stat(page.c_str(), &pageStat);
+    std::printf("review page, %d pairs at %dx%d, whole command: %.0f ms without, %.0f ms with (median of %d), "
+                "page %.0f KB, cost ratio %.3f (target <= 0.10)\n",
+                pairs, width, height, without * 1e3, with * 1e3, 2 * rounds + 1,
+                static_cast<double>(pageStat.st_size) / 1024, (with - without) / without);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -128,9 +169,17 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "NVIEWLIB.DLL does not load from %s\n", testsupport::DistDir().c_str());
         return 1;
     }
+    const std::string only = argc > 2 ? argv[2] : "";
+    if (only == "report") {
+        ReportAgainstBatch(gra, 8, 4000, 3000, rounds);
+        ReportAgainstBatch(gra, 50, 1920, 1080, rounds);
+        return 0;
+    }
     DetectionAgainstDecoding(gra, rounds);
-    if (argc > 2 && std::string(argv[2]) == "detection") return 0;
+    if (only == "detection") return 0;
     BatchAgainstDecoding(gra, 8, 4000, 3000, rounds);
     BatchAgainstDecoding(gra, 50, 1920, 1080, rounds);
+    ReportAgainstBatch(gra, 8, 4000, 3000, rounds);
+    ReportAgainstBatch(gra, 50, 1920, 1080, rounds);
     return 0;
 }

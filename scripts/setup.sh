@@ -10,7 +10,7 @@ packages=(
   libssl-dev
   libgtest-dev
   fonts-ipaexfont-gothic
-  xvfb xdotool xauth xclip x11-apps python3
+  xvfb xdotool xauth xclip x11-apps python3 chromium
   g++-mingw-w64-x86-64-posix nasm libz-mingw-w64-dev
   wine wine64
   dpkg-dev debian-archive-keyring

@@ -24,6 +24,7 @@
 #include "tests/zelforge/detection_pictures.h"
 #include "zelforge/batch/batch_options.h"
 #include "zelforge/batch/batch_run.h"
+#include "zelforge/batch/review_page.h"
 
 namespace {
 
@@ -363,6 +364,81 @@ TEST(BatchProgram, OtherStartsWithNoDisplayAtAll) {
         platform::DeleteFile(outPath);
     }
     EXPECT_EQ(zelfin_test::Snapshot(f.root.path()), before);
+}
+
+// RFC 4648's test vectors.
+TEST(ReviewPage, Base64OfTheStandardVectors) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"}};
+    for (const auto &[plain, encoded] : cases)
+        EXPECT_EQ(zelforge::Base64(std::vector<uint8_t>(plain.begin(), plain.end())), encoded) << plain;
+}
+
+// A file name is text on the page, never markup or script.
+TEST(ReviewPage, NamesAreTextNotMarkup) {
+    zelforge::ReviewedPair pair;
+    pair.name = "<img src=x onerror=alert(1)>&\"'.jpg";
+    pair.width = 64;
+    pair.height = 48;
+    pair.rectangles = {{8, 8, 16, 16}};
+    zelforge::ReviewSummary summary;
+    summary.skipped.push_back({"<b>.jpg", "<b>.jpg を読めません"});
+    const std::string html = zelforge::ReviewPageHtml(summary, {pair});
+    EXPECT_EQ(html.find("<img src=x"), std::string::npos);
+    EXPECT_EQ(html.find("<b>.jpg"), std::string::npos);
+    EXPECT_NE(html.find("&lt;img src=x onerror=alert(1)&gt;&amp;&quot;&#39;.jpg"), std::string::npos);
+    EXPECT_NE(html.find("&lt;b&gt;.jpg を読めません"), std::string::npos);
+}
+
+// --report: the page is written with the package (and without one when
+// nothing changed); a folder for it that does not exist is a usage error
+// found before anything is done; a page that cannot be written fails the
+// run and takes the package away again.
+TEST(BatchCommand, ReviewPageWithThePackage) {
+    struct Case {
+        const char *name;
+        bool changes;
+        std::string report;  // relative to the temporary folder
+        int status;
+        bool pageWritten;
+        bool packageLeft;
+    };
+    const Case cases[] = {
+        {"package made", true, "review.html", forge_test::kUsualSetStatus, true, true},
+        {"nothing changed", false, "review.html", 1, true, false},
+        {"folder missing", true, "none/review.html", 64, false, false},
+        {"a folder under the name", true, "taken", 2, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchFolders f;
+        if (c.changes) {
+            (void)forge_test::FillUsualSet(f);
+        } else {
+            NothingChanged(f);
+        }
+        mkdir(f.root.File("taken").c_str(), 0755);
+        const std::string page = f.root.File(c.report);
+        const Captured run = RunCommand(Args(f, {"--report", page}));
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(platform::IsRegularFile(page), c.pageWritten);
+        EXPECT_EQ(!Names(f.package).empty(), c.packageLeft);
+        if (!c.pageWritten) continue;
+        const std::string html = testsupport::ReadFileString(page);
+        EXPECT_EQ(html.find("http:"), std::string::npos);
+        EXPECT_EQ(html.find("https:"), std::string::npos);
+        if (!c.changes) {
+            EXPECT_NE(html.find("作成していません"), std::string::npos);
+            continue;
+        }
+        // The changed pairs with their pictures, the skipped ones by name.
+        for (const char *name : {"a.jpg", "b.jpg", "d.jpg", "f.jpg", "orphan.png"})
+            EXPECT_NE(html.find(name), std::string::npos) << name;
+        EXPECT_EQ(html.find("<section class=\"pair\" id=\"pair-4\">"), std::string::npos);
+        EXPECT_NE(html.find("<section class=\"pair\" id=\"pair-3\">"), std::string::npos);
+        EXPECT_NE(html.find("data:image/jpeg;base64,/9j/"), std::string::npos);
+    }
 }
 
 }  // namespace

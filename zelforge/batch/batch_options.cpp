@@ -39,7 +39,8 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string> &ar
             continue;
         }
         if (!seen.insert(word).second) return refuse(texts::kOptionTwiceJa, texts::kOptionTwiceEn, word);
-        const bool takesValue = word == "--quality" || word == "--block-jpeg" || word == "--title";
+        const bool takesValue =
+            word == "--quality" || word == "--block-jpeg" || word == "--title" || word == "--report";
         if (takesValue && i + 1 >= args.size()) return refuse(texts::kMissingValueJa, texts::kMissingValueEn, word);
         if (word == "--quality")
             options.quality = args[++i];
@@ -47,6 +48,8 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string> &ar
             options.blockJpeg = args[++i];
         else if (word == "--title")
             options.title = args[++i];
+        else if (word == "--report")
+            options.reportFile = args[++i];
         else if (word == "--no-backup")
             options.backup = false;
         else if (word == "--lossless" || word == "--reencode") {

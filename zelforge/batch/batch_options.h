@@ -6,7 +6,7 @@
 namespace zelforge {
 
 // zelforge --auto OLD_DIR NEW_DIR DIST_FILE [--quality N] [--block-jpeg N]
-//          [--no-backup] [--title TEXT] [--reencode | --lossless]
+//          [--no-backup] [--title TEXT] [--reencode | --lossless] [--report FILE]
 struct BatchOptions {
     std::string oldFolder;
     std::string newFolder;
@@ -16,6 +16,7 @@ struct BatchOptions {
     bool backup = true;
     std::string title;  // header line 0, UTF-8; default the settings dialog's prompt
     bool lossless = true;  // --reencode asks for the designed re-encode
+    std::string reportFile;  // the review page to write; empty for none
 };
 
 // args are the words after the program name, starting with "--auto".

@@ -14,6 +14,7 @@
 #include "zelforge/batch/batch_report.h"
 #include "zelforge/batch/ordered_parallel.h"
 #include "zelforge/batch/pair_comparison.h"
+#include "zelforge/batch/review_page.h"
 #include "zelforge/core/authoring_log.h"
 #include "zelforge/core/authoring_vars.h"
 #include "zelforge/core/begin_marking.h"
@@ -84,13 +85,13 @@ public:
         switch (compared.verdict) {
         case PairVerdict::Compared: break;
         case PairVerdict::OldUnreadable:
-            return Skip(pair.name + texts::kCannotReadPictureSuffix,
+            return Skip(pair.name, pair.name + texts::kCannotReadPictureSuffix,
                         "cannot read the old picture " + pair.oldPath + ", skipped");
         case PairVerdict::NewUnreadable:
-            return Skip(pair.newPath + texts::kCannotReadPictureSuffix,
+            return Skip(pair.name, pair.newPath + texts::kCannotReadPictureSuffix,
                         "cannot read the new picture " + pair.newPath + ", skipped");
         case PairVerdict::SizesDiffer:
-            return Skip(pair.name + ": " + texts::kSizeDiffers,
+            return Skip(pair.name, pair.name + ": " + texts::kSizeDiffers,
                         "the pictures of " + pair.name + " differ in width or height, skipped");
         case PairVerdict::Failed:
             progress_.Say(pair.name + texts::kCannotCompareSuffix, "out of memory comparing " + pair.name);
@@ -102,7 +103,7 @@ public:
         OldFileNote oldFile;
         const MarkingStart noted = ReadOldFile(pair.oldPath, oldFile);
         if (noted != MarkingStart::Started)
-            return Skip(MarkingRefusalText(noted, pair.name), "cannot record " + pair.name + ", skipped");
+            return Skip(pair.name, MarkingRefusalText(noted, pair.name), "cannot record " + pair.name + ", skipped");
         if (!vars_.DataFile && !Start()) return false;
         const int32_t before = vars_.DataOffset;
         for (const ChangeRect &rect : compared.rectangles) {
@@ -124,7 +125,7 @@ public:
     }
 
     [[nodiscard]] bool Started() const { return vars_.DataFile != nullptr; }
-    [[nodiscard]] int Skipped() const { return skipped_; }
+    [[nodiscard]] const std::vector<SkippedPicture> &Skipped() const { return skipped_; }
     // Where the package's distribution file is (absolute), once started.
     [[nodiscard]] const std::string &DistributionPath() const { return vars_.DistributionPath; }
 
@@ -146,9 +147,9 @@ public:
 private:
     // A pair left out, said on the way and counted for the exit status; the
     // run goes on.
-    bool Skip(const std::string &japanese, const std::string &english) {
+    bool Skip(const std::string &name, const std::string &japanese, const std::string &english) {
         progress_.Say(japanese, english);
-        ++skipped_;
+        skipped_.push_back({name, japanese});
         return true;
     }
 
@@ -173,8 +174,32 @@ private:
     AuthoringVars vars_;
     NoLog log_;
     PackageCleanup cleanup_;
-    int skipped_ = 0;
+    std::vector<SkippedPicture> skipped_;
 };
+
+// The package's files together: what the author is about to send.
+int64_t PackageBytes(const std::string &distributionPath) {
+    const std::string folder = platform::ExtractFilePath(distributionPath);
+    int64_t total = 0;
+    for (const std::string &path :
+         {distributionPath, folder + package::kDataFileName, folder + package::kControlListName,
+          folder + package::kContentListName, folder + package::kImageLibraryName}) {
+        platform::File file = platform::File::OpenRead(path);
+        if (file.IsOpen()) total += std::max<int64_t>(0, file.Size());
+    }
+    return total;
+}
+
+// The review page, when asked for. False, with the reason said, when it
+// cannot be written.
+bool WriteReview(const std::string &path, const ReviewSummary &summary, const std::vector<ReviewedPair> &pairs,
+                 BatchProgress &progress) {
+    if (path.empty()) return true;
+    const std::string html = ReviewPageHtml(summary, pairs);
+    if (platform::WriteWholeFile(path, html.data(), html.size())) return true;
+    progress.Say(texts::kFilePrefix + path + texts::kCannotCreateFileSuffix, "cannot write the review page " + path);
+    return false;
+}
 
 }  // namespace
 
@@ -203,16 +228,30 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
             progress.Say(texts::kNoSuchFolderPrefix + folder, "no such folder: " + folder);
             return BatchExit::Usage;
         }
+    std::string reportPath = options.reportFile;
+    if (!reportPath.empty()) {
+        if (!platform::IsAbsolutePath(reportPath)) reportPath = currentFolder + platform::kPathSeparator + reportPath;
+        const std::string reportFolder = platform::ExtractFilePath(reportPath);
+        if (!reportFolder.empty() && !platform::IsDirectory(reportFolder)) {
+            progress.Say(texts::kNoSuchFolderPrefix + reportFolder, "no such folder: " + reportFolder);
+            return BatchExit::Usage;
+        }
+    }
     const FolderPairing pairing = PairFolders(options.oldFolder, options.newFolder);
-    for (const std::string &name : pairing.newAlone)
+    ReviewSummary summary;
+    for (const std::string &name : pairing.newAlone) {
         progress.Say(name + texts::kNoOldPictureSuffix, "no old picture for " + name + ", skipped");
+        summary.skipped.push_back({name, name + texts::kNoOldPictureSuffix});
+    }
+    std::vector<ReviewedPair> reviewed;
 
     BatchProgress counter(io.err, io.progressOnTerminal, static_cast<int>(pairing.pairs.size()));
     BatchRecorder recorder(check.settings, options, record, gra, currentFolder, counter);
     std::vector<BatchRow> rows;
     bool failed = false;
     RunInOrder<ComparedPair>(
-        pairing.pairs.size(), workers, [&](size_t i) { return ComparePair(gra, pairing.pairs[i]); },
+        pairing.pairs.size(), workers,
+        [&](size_t i) { return ComparePair(gra, pairing.pairs[i], !reportPath.empty()); },
         [&](size_t i, ComparedPair &compared) {
             const PicturePair &pair = pairing.pairs[i];
             if (io.cancel != nullptr && io.cancel->load()) {
@@ -234,18 +273,33 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
                 return false;
             }
             if (compared.verdict == PairVerdict::Compared) rows.push_back(row);
+            if (compared.review && row.rectangles > 0)
+                reviewed.push_back({pair.name, compared.width, compared.height, std::move(compared.rectangles),
+                                    row.bytes, std::move(*compared.review)});
             counter.Done(static_cast<int>(i + 1), pair.name);
             return true;
         });
     counter.Finish();
 
-    const bool skipped = recorder.Skipped() > 0 || !pairing.newAlone.empty();
+    summary.skipped.insert(summary.skipped.end(), recorder.Skipped().begin(), recorder.Skipped().end());
+    summary.comparedPairs = static_cast<int>(rows.size());
+    summary.unchangedPairs =
+        static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const BatchRow &r) { return r.rectangles == 0; }));
+    const bool skipped = !summary.skipped.empty();
     if (!failed && !recorder.Started()) {
         PrintBatchTable(io.out, rows);
+        if (!WriteReview(reportPath, summary, reviewed, counter)) return BatchExit::Failed;
         counter.Say(texts::kNothingChanged, "nothing changed; no package written");
         return skipped ? BatchExit::NothingChangedSkips : BatchExit::NothingChanged;
     }
-    if (!failed && (io.cancel == nullptr || !io.cancel->load()) && recorder.Finish(toolFolder)) {
+    const bool finished = !failed && (io.cancel == nullptr || !io.cancel->load()) && recorder.Finish(toolFolder);
+    if (finished) {
+        summary.packageFolder = platform::ExtractFilePath(recorder.DistributionPath());
+        summary.packageBytes = PackageBytes(recorder.DistributionPath());
+    }
+    // A page that cannot be written fails the run: the author asked to see
+    // what is sent before sending it.
+    if (finished && WriteReview(reportPath, summary, reviewed, counter)) {
         PrintBatchTable(io.out, rows);
         const std::string folder = platform::ExtractFilePath(recorder.DistributionPath());
         const std::string files = platform::ExtractFileName(recorder.DistributionPath()) + texts::kPackageMembersTail;

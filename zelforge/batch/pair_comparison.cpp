@@ -5,7 +5,7 @@
 
 namespace zelforge {
 
-ComparedPair ComparePair(const Gra &gra, const PicturePair &pair) noexcept {
+ComparedPair ComparePair(const Gra &gra, const PicturePair &pair, bool review) noexcept {
     ComparedPair result;
     try {
         platform::BitmapPtr oldPicture(gra.DecodePicture(pair.oldPath));
@@ -25,6 +25,8 @@ ComparedPair ComparePair(const Gra &gra, const PicturePair &pair) noexcept {
             return result;
         }
         result.rectangles = DetectChangesOfFile(gra, *oldPicture, *newPicture, pair.newPath);
+        if (review && !result.rectangles.empty())
+            result.review = MakePairReview(gra, *oldPicture, *newPicture, result.rectangles);
         if (!result.rectangles.empty()) result.newPicture = std::move(newPicture);
     } catch (...) {
         // Only allocations throw here.

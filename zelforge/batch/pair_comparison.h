@@ -1,9 +1,11 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/bitmap.h"
 #include "zelforge/batch/batch_pairs.h"
+#include "zelforge/batch/review_pictures.h"
 #include "zelforge/detection/change_rect.h"
 
 class Gra;
@@ -25,10 +27,15 @@ struct ComparedPair {
     // The corrected picture, kept only when there are rectangles to cut.
     platform::BitmapPtr newPicture;
     std::vector<ChangeRect> rectangles;
+    // The review page's pictures, when they were asked for and there are
+    // rectangles.
+    std::optional<PairReview> review;
 };
 
 // Decodes both pictures through the image library (the lock-free decode) and
 // finds the changed rectangles. Never throws; safe on several threads.
-[[nodiscard]] ComparedPair ComparePair(const Gra &gra, const PicturePair &pair) noexcept;
+// With review, the review page's pictures are made too, while both
+// pictures are decoded.
+[[nodiscard]] ComparedPair ComparePair(const Gra &gra, const PicturePair &pair, bool review = false) noexcept;
 
 }  // namespace zelforge

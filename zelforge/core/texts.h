@@ -150,7 +150,7 @@ inline constexpr const char *kBatchUsage =
     "使い方 / Usage:\n"
     "  {program}                 the authoring windows (needs a display)\n"
     "  {program} --auto OLD_DIR NEW_DIR DIST_FILE [--quality N] [--block-jpeg N] [--no-backup]\n"
-    "           [--title TEXT] [--reencode]\n"
+    "           [--title TEXT] [--reencode] [--report FILE.html]\n"
     "  {program} -h, --help      this text\n"
     "  {program} --version       the program's version\n"
     "--auto pairs every *.jpg of OLD_DIR with the picture of the same name (or the same base\n"
@@ -165,6 +165,8 @@ inline constexpr const char *kBatchUsage =
     "  --reencode       ask the applier to re-encode each patched picture whole at the\n"
     "                   quality, instead of the lossless patch (the default, which keeps\n"
     "                   every block outside the rectangles; --lossless says so too)\n"
+    "  --report FILE    write a review page: one HTML file that opens offline in a browser,\n"
+    "                   with every changed pair, its rectangles and a before/after slider\n"
     "Exit status: 0 package made, 1 nothing changed (no package), 2 failure (nothing left\n"
     "half-written), 3 package made but pictures skipped, 4 pictures skipped and no change in\n"
     "the rest (no package), 64 usage error.\n";
