@@ -12,6 +12,7 @@
 // 3 rounds unless given, best of them (medians of 2 * rounds + 1 runs for
 // the review page); "detection" runs only the first (the two detection
 // lines), "report" only the third.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "tests/zelforge/detection_pictures.h"
 #include "zelforge/batch/batch_options.h"
 #include "zelforge/batch/batch_run.h"
+#include "zelforge/batch/review_pictures.h"
 #include "zelforge/detection/change_detection.h"
 
 namespace {
@@ -42,6 +44,11 @@ using testsupport::Rgb;
 using testsupport::Subsampling;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 // A published picture and its correction: three edits of different kinds,
 // the corrected one saved as a q94 4:4:4 JPEG (what the library writes) or a BMP.
@@ -122,19 +129,49 @@ void BatchAgainstDecoding(const Gra &gra, int pairs, int width, int height, int 
                 pairs, width, height, workers, batch * 1e3, 2 * pairs, decode * 1e3, batch / decode);
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+double ChildCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+struct CommandTime {
+    double wall = 0;
+    double cpu = 0;  // the command's processor time, all its threads: what it adds whatever else runs
+};
+
 // Start to exit of the real command, as an author runs it.
-double CommandSeconds(const std::string &command) {
+CommandTime TimeCommand(const std::string &command) {
+    const double cpuBefore = ChildCpuSeconds();
     const Clock::time_point start = Clock::now();
     const int status = std::system(command.c_str());
-    const double seconds = Seconds(start);
+    CommandTime time{Seconds(start), ChildCpuSeconds() - cpuBefore};
     // Status 0 or 3 (skipped pictures) both made the package.
     if (status != 0 && status != 3 * 256) std::printf("  the command failed (%d): %s\n", status, command.c_str());
-    return seconds;
+    return time;
+}
+
+// The review page's pictures of one pair (thumbnails, difference, crops)
+// against decoding that pair, in this process.
+void ReviewPicturesAgainstDecoding(const Gra &gra, int width, int height, int rounds) {
+    testsupport::TempDir oldDir, newDir;
+    const PairFiles files = WritePair(gra, oldDir.path(), newDir.path(), 0, width, height, true);
+    platform::BitmapPtr oldPicture(gra.DecodePicture(files.oldPath));
+    platform::BitmapPtr newPicture(gra.DecodePicture(files.newPath));
+    const std::vector<zelforge::ChangeRect> rects =
+        zelforge::DetectChangesOfFile(gra, *oldPicture, *newPicture, files.newPath);
+    std::vector<double> decode, review;
+    for (int r = 0; r < 4 * rounds + 1; ++r) {
+        decode.push_back(DecodeSeconds(gra, {files.oldPath, files.newPath}));
+        const Clock::time_point start = Clock::now();
+        const zelforge::PairReview pictures = zelforge::MakePairReview(gra, *oldPicture, *newPicture, rects);
+        review.push_back(Seconds(start));
+    }
+    std::printf("review pictures of one pair at %dx%d (%zu rectangles): %.2f ms, decoding the pair %.1f ms, "
+                "ratio %.3f (medians of %d)\n",
+                width, height, rects.size(), Median(review) * 1e3, Median(decode) * 1e3,
+                Median(review) / Median(decode), 4 * rounds + 1);
 }
 
 void ReportAgainstBatch(const Gra &gra, int pairs, int width, int height, int rounds) {
@@ -145,18 +182,24 @@ void ReportAgainstBatch(const Gra &gra, int pairs, int width, int height, int ro
     const std::string command = "'" + testsupport::DistDir() + "/zelforge' --auto '" + oldFolder + "' '" +
                                 newFolder + "' '" + pkg + "/patch'";
     const std::string page = dir.File("review.html");
-    std::vector<double> plain, reported;
+    std::vector<double> plainWall, reportedWall, plainCpu, reportedCpu;
     for (int r = 0; r < 2 * rounds + 1; ++r) {
-        plain.push_back(CommandSeconds(command + " >/dev/null 2>&1"));
-        reported.push_back(CommandSeconds(command + " --report '" + page + "' >/dev/null 2>&1"));
+        const CommandTime plain = TimeCommand(command + " >/dev/null 2>&1");
+        const CommandTime reported = TimeCommand(command + " --report '" + page + "' >/dev/null 2>&1");
+        plainWall.push_back(plain.wall);
+        plainCpu.push_back(plain.cpu);
+        reportedWall.push_back(reported.wall);
+        reportedCpu.push_back(reported.cpu);
     }
-    const double without = Median(plain), with = Median(reported);
+    const double without = Median(plainWall), with = Median(reportedWall);
+    const double cpuWithout = Median(plainCpu), cpuWith = Median(reportedCpu);
     struct stat pageStat {};
     stat(page.c_str(), &pageStat);
-    std::printf("review page, %d pairs at %dx%d, whole command: %.0f ms without, %.0f ms with (median of %d), "
-                "page %.0f KB, cost ratio %.3f (target <= 0.10)\n",
-                pairs, width, height, without * 1e3, with * 1e3, 2 * rounds + 1,
-                static_cast<double>(pageStat.st_size) / 1024, (with - without) / without);
+    std::printf("review page, %d pairs at %dx%d, whole command (median of %d): %.0f ms without, %.0f ms with, "
+                "cost ratio %.3f (target <= 0.10); processor time %.0f / %.0f ms, ratio %.3f; page %.0f KB\n",
+                pairs, width, height, 2 * rounds + 1, without * 1e3, with * 1e3, (with - without) / without,
+                cpuWithout * 1e3, cpuWith * 1e3, (cpuWith - cpuWithout) / cpuWithout,
+                static_cast<double>(pageStat.st_size) / 1024);
 }
 
 }  // namespace
@@ -171,6 +214,8 @@ int main(int argc, char **argv) {
     }
     const std::string only = argc > 2 ? argv[2] : "";
     if (only == "report") {
+        ReviewPicturesAgainstDecoding(gra, 4000, 3000, rounds);
+        ReviewPicturesAgainstDecoding(gra, 1920, 1080, rounds);
         ReportAgainstBatch(gra, 8, 4000, 3000, rounds);
         ReportAgainstBatch(gra, 50, 1920, 1080, rounds);
         return 0;
@@ -179,6 +224,8 @@ int main(int argc, char **argv) {
     if (only == "detection") return 0;
     BatchAgainstDecoding(gra, 8, 4000, 3000, rounds);
     BatchAgainstDecoding(gra, 50, 1920, 1080, rounds);
+    ReviewPicturesAgainstDecoding(gra, 4000, 3000, rounds);
+    ReviewPicturesAgainstDecoding(gra, 1920, 1080, rounds);
     ReportAgainstBatch(gra, 8, 4000, 3000, rounds);
     ReportAgainstBatch(gra, 50, 1920, 1080, rounds);
     return 0;
