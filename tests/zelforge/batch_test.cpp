@@ -408,7 +408,9 @@ TEST(BatchCommand, ReviewPageWithThePackage) {
         {"package made", true, "review.html", forge_test::kUsualSetStatus, true, true},
         {"nothing changed", false, "review.html", 1, true, false},
         {"folder missing", true, "none/review.html", 64, false, false},
-        {"a folder under the name", true, "taken", 2, false, false},
+        {"not an HTML name", true, "old/a.jpg", 64, false, false},
+        {"HTML in capitals", true, "REVIEW.HTM", forge_test::kUsualSetStatus, true, true},
+        {"a folder under the name", true, "taken.html", 2, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -418,11 +420,19 @@ TEST(BatchCommand, ReviewPageWithThePackage) {
         } else {
             NothingChanged(f);
         }
-        mkdir(f.root.File("taken").c_str(), 0755);
+        mkdir(f.root.File("taken.html").c_str(), 0755);
         const std::string page = f.root.File(c.report);
+        const bool there = platform::IsRegularFile(page);
+        const std::vector<uint8_t> before = there ? testsupport::ReadFile(page) : std::vector<uint8_t>();
         const Captured run = RunCommand(Args(f, {"--report", page}));
         EXPECT_EQ(run.status, c.status) << run.err;
-        EXPECT_EQ(platform::IsRegularFile(page), c.pageWritten);
+        // Not written: what had the name (an old picture, say) is untouched.
+        if (c.pageWritten)
+            EXPECT_TRUE(platform::IsRegularFile(page));
+        else if (there)
+            EXPECT_EQ(testsupport::ReadFile(page), before);
+        else if (!platform::IsDirectory(page))
+            EXPECT_FALSE(platform::FileExists(page));
         EXPECT_EQ(!Names(f.package).empty(), c.packageLeft);
         if (!c.pageWritten) continue;
         const std::string html = testsupport::ReadFileString(page);

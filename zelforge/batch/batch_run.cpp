@@ -1,6 +1,7 @@
 #include "zelforge/batch/batch_run.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 #include <thread>
 
@@ -177,6 +178,16 @@ private:
     std::vector<SkippedPicture> skipped_;
 };
 
+bool IsHtmlName(const std::string &path) {
+    const std::string name = platform::ExtractFileName(path);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return false;
+    std::string extension = name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == "html" || extension == "htm";
+}
+
 // The package's files together: what the author is about to send.
 int64_t PackageBytes(const std::string &distributionPath) {
     const std::string folder = platform::ExtractFilePath(distributionPath);
@@ -231,6 +242,12 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
     std::string reportPath = options.reportFile;
     if (!reportPath.empty()) {
         if (!platform::IsAbsolutePath(reportPath)) reportPath = currentFolder + platform::kPathSeparator + reportPath;
+        // The page replaces what has its name: only an HTML name, so that a
+        // slip of the keyboard cannot write it over a picture or the package.
+        if (!IsHtmlName(reportPath)) {
+            progress.Say(texts::kReportNotHtmlPrefix + reportPath, "the review page must be named *.html: " + reportPath);
+            return BatchExit::Usage;
+        }
         const std::string reportFolder = platform::ExtractFilePath(reportPath);
         if (!reportFolder.empty() && !platform::IsDirectory(reportFolder)) {
             progress.Say(texts::kNoSuchFolderPrefix + reportFolder, "no such folder: " + reportFolder);

@@ -139,6 +139,8 @@ inline constexpr const char *kCannotCreateFileSuffix = " を作成できませ�
 inline constexpr const char *kNoOldPictureSuffix = " に対応する元のJPEGがありません";
 // Followed by the folder.
 inline constexpr const char *kNoSuchFolderPrefix = "ﾌｫﾙﾀﾞがありません: ";
+// Followed by the path given to --report.
+inline constexpr const char *kReportNotHtmlPrefix = "確認ページは .html の名前にしてください: ";
 inline constexpr const char *kInterrupted = "中断しました";
 // The batch command's last line: the package folder, then the files to
 // distribute, the distribution file's name first.
