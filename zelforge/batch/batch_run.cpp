@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "imagelib/gra.h"
@@ -19,6 +21,7 @@
 #include "zelforge/core/begin_marking.h"
 #include "zelforge/core/finish_package.h"
 #include "zelforge/core/record_entry.h"
+#include "zelforge/core/result_hashes.h"
 #include "zelforge/core/settings_check.h"
 #include "zelforge/core/start_package.h"
 #include "zelforge/core/texts.h"
@@ -60,6 +63,7 @@ public:
         if (!finishing_) return;
         platform::DeleteFile(vars_.PackageFolder + package::kControlListName);
         platform::DeleteFile(vars_.PackageFolder + package::kContentListName);
+        platform::DeleteFile(vars_.PackageFolder + package::kResultListName);
         if (!distributionWasThere_) platform::DeleteFile(vars_.DistributionPath);
         if (!libraryWasThere_) platform::DeleteFile(vars_.PackageFolder + package::kImageLibraryName);
     }
@@ -70,6 +74,27 @@ private:
     bool finishing_ = false;
     bool distributionWasThere_ = true;
     bool libraryWasThere_ = true;
+};
+
+// Finishing works out every file's result: the same counter as the pairs,
+// over the files, and the same interrupt.
+class ResultProgress : public zelfin::ApplyObserver {
+public:
+    explicit ResultProgress(const BatchIo &io) : io_(io) {}
+    void FileStarted(int number, int total, const std::string &nameUtf8) override {
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (!progress_) progress_ = std::make_unique<BatchProgress>(io_.err, io_.progressOnTerminal, total);
+        progress_->Done(number, nameUtf8);
+    }
+    bool CancelRequested() override { return io_.cancel != nullptr && io_.cancel->load(); }
+    void Finish() {
+        if (progress_) progress_->Finish();
+    }
+
+private:
+    const BatchIo &io_;
+    std::mutex lock_;
+    std::unique_ptr<BatchProgress> progress_;
 };
 
 class BatchRecorder {
@@ -133,10 +158,18 @@ public:
     [[nodiscard]] const std::string &DistributionPath() const { return vars_.DistributionPath; }
 
     // Finishing as the window does it. False, with the reason said, when it failed.
-    bool Finish(const std::string &toolFolder) {
+    bool Finish(const std::string &toolFolder, zelfin::ApplyObserver *observer) {
         cleanup_.NoteFinishing();
         try {
-            const auto failed = FinishPackage(vars_, toolFolder);
+            const zelfin::PredictionResult predicted = PredictPackageResults(vars_, gra_, observer);
+            if (predicted.verdict != zelfin::PredictionVerdict::Predicted) {
+                const std::string text = PredictionFailureText(predicted);
+                progress_.Say(text.empty() ? texts::kInterrupted : text,
+                              "working out the results of " + (predicted.file.empty() ? "the package" : predicted.file) +
+                                  " failed");
+                return false;
+            }
+            const auto failed = FinishPackage(vars_, toolFolder, predicted.results);
             if (failed && failed->empty()) return true;
             if (failed) progress_.Say(CopyFailureText(*failed), "copying into the package failed");
         } catch (const std::exception &e) {
@@ -239,7 +272,11 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
         counter.Say(texts::kNothingChanged, "nothing changed; no package written");
         return BatchExit::NothingChanged;
     }
-    if (!failed && (io.cancel == nullptr || !io.cancel->load()) && recorder.Finish(toolFolder)) {
+    ResultProgress resultProgress(io);
+    const bool finished =
+        !failed && (io.cancel == nullptr || !io.cancel->load()) && recorder.Finish(toolFolder, &resultProgress);
+    resultProgress.Finish();
+    if (finished) {
         PrintBatchTable(io.out, rows);
         const std::string folder = platform::ExtractFilePath(recorder.DistributionPath());
         const std::string files = platform::ExtractFileName(recorder.DistributionPath()) + texts::kPackageMembersTail;

@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/path.h"
 #include "platform/win32/window_class.h"
+#include "zelforge/core/result_hashes.h"
 #include "zelforge/core/begin_marking.h"
 #include "zelforge/core/finish_package.h"
 #include "zelforge/core/record_entry.h"
@@ -490,7 +491,14 @@ void TForm1::DetectClick() {
 void TForm1::Finish1Click() {
     const int answer = ShowMessage(window_, texts::kConfirmFinish, texts::kConfirmCaption, MB_OKCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL) return;
-    const auto failedCopies = FinishPackage(vars_, toolFolder_);
+    // What the recipients' applier will write, worked out with its own step.
+    const zelfin::PredictionResult predicted = PredictPackageResults(vars_, gra_);
+    if (predicted.verdict != zelfin::PredictionVerdict::Predicted) {
+        const std::string text = PredictionFailureText(predicted);
+        if (!text.empty()) ShowError(text);
+        return;
+    }
+    const auto failedCopies = FinishPackage(vars_, toolFolder_, predicted.results);
     if (!failedCopies) return;
     // Explorer on the package folder, not waited for: the message below
     // shows while it opens.
