@@ -12,9 +12,11 @@ namespace {
 // changed in the file after the build, so the compiler must read what is
 // there at run time instead of folding in the empty initialiser.
 #if defined(__GNUC__)
-__attribute__((used, section(".zelseal")))
+#define ZEL_SEAL_SECTION __attribute__((used, section(".zelseal"), aligned(16)))
+#else
+#define ZEL_SEAL_SECTION
 #endif
-alignas(16) volatile unsigned char ownSealBlock[package::kSealBlockSize] = ZEL_SEAL_MAGIC;
+volatile unsigned char ownSealBlock[package::kSealBlockSize] ZEL_SEAL_SECTION = ZEL_SEAL_MAGIC;
 
 }  // namespace
 
