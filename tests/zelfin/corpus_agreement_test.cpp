@@ -176,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Routes, ThreeBuilds, testing::Values(Route{"Default", f
                          [](const testing::TestParamInfo<Route> &info) { return std::string(info.param.name); });
 
 // A file the library cannot read: finishing cannot work out its result and
-// says which; the applier refuses it by name and changes nothing.
+// says which; the applier (and the Windows one under Wine) refuses it by
+// name and changes nothing.
 TEST(ThreeBuildsRefusal, UnreadableFileIsNamedAndNothingChanges) {
     if (g_corpus.empty()) GTEST_SKIP() << "no corpus folder given";
     std::vector<CorpusFile> unreadable;
@@ -207,6 +208,18 @@ TEST(ThreeBuildsRefusal, UnreadableFileIsNamedAndNothingChanges) {
         EXPECT_NE(said.find("ﾌｧｲﾙは何も変更されていません"), std::string::npos) << said;
         EXPECT_EQ(testsupport::ReadFile(path), broken.bytes);
         EXPECT_EQ(Names(folders.target), std::vector<std::string>{broken.name});
+#if defined(ZEL_WINDOWS_DIST)
+        // The Windows applier refuses it the same way.
+        ASSERT_TRUE(platform::CopyFileOverwrite(std::string(ZEL_WINDOWS_DIST) + "/zelfin.exe",
+                                                folders.package + "fix.exe"));
+        ASSERT_TRUE(platform::CopyFileOverwrite(std::string(ZEL_WINDOWS_DIST) + "/NVIEWLIB.DLL",
+                                                folders.package + "NVIEWLIB.DLL"));
+        EXPECT_EQ(RunUnderWine(folders.package + "fix.exe", folders.target, log), 2);
+        const std::string windowsSaid = testsupport::ReadFileString(log);
+        EXPECT_NE(windowsSaid.find(broken.name), std::string::npos) << windowsSaid;
+        EXPECT_EQ(testsupport::ReadFile(path), broken.bytes);
+        EXPECT_EQ(Names(folders.target), std::vector<std::string>{broken.name});
+#endif
     }
 }
 
