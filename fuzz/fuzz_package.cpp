@@ -17,6 +17,18 @@
 // Platform failures (a line that is not an integer, a missing header line, a
 // working file that cannot be written) are outcomes, not findings; any other
 // exception escapes to libFuzzer as a crash.
+//
+// The input's last byte also chooses what else the package has:
+//   - nothing more (the first format);
+//   - a result list that names every file with a hash no picture has: the
+//     application must then change nothing at all;
+//   - a seal over the members, after which one byte of one member is
+//     changed: opening the package must refuse it naming that member, with
+//     nothing parsed and no library loaded;
+//   - an intact seal: opening gets past it (to the library, which the fuzz
+//     build links in instead of loading).
+// The input's first bytes are read as a seal block as well: whatever they
+// hold, reading it neither crashes nor gives a hash that is not 64 hex digits.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,6 +54,9 @@
 #include "platform/int_text.h"
 #include "platform/string_list.h"
 #include "tests/support/jpeg_codec.h"
+#include "package/content_sums.h"
+#include "package/seal.h"
+#include "zelfin/engine/applier_run.h"
 #include "zelfin/engine/entry_passes.h"
 #include "zelfin/engine/entry_paths.h"
 
@@ -164,7 +179,63 @@ Gra &LinkedGra() {
 
 enum class Outcome { StoppedBeforeApplying, ApplyStopped, Applied };
 
-Outcome RunPackage() {
+enum class Extra { None, UnreachableResults, TamperedSeal, IntactSeal };
+
+// Every entry's file with a hash no picture has.
+std::string UnreachableResultList(const std::string &controlList) {
+    platform::TStringList list;
+    list.SetText(controlList);
+    package::ContentList results;
+    for (int k = 1; k <= package::EntryCount(list); ++k)
+        package::AddContentSum(results, list[package::EntryLine(k, package::EntryField::Name)], std::string(64, '0'));
+    return package::FormatContentList(results);
+}
+
+void CheckSealBlock(const uint8_t *input, size_t size) {
+    std::vector<uint8_t> block(package::kSealBlockSize, 0);
+    std::copy_n(input, std::min(size, block.size()), block.begin());
+    package::Seal seal;
+    if (package::ReadSeal(block.data(), seal) != package::SealState::Filled) return;
+    for (const package::SealedMember &member : seal)
+        if (!member.hash.empty() && member.hash.size() != 64) Finding("a sealed hash of another length");
+}
+
+// Opens the package against a seal of it; false when the run is to stop there.
+bool CheckOpening(Extra extra, const uint8_t *input, size_t size) {
+    if (extra != Extra::TamperedSeal && extra != Extra::IntactSeal) return true;
+    zelfin::SealSource seal;
+    seal.state = package::SealState::Filled;
+    seal.seal = *package::SealOfFolder(g_folders.package);
+    std::string changed;
+    if (extra == Extra::TamperedSeal) {
+        // One byte of the control list or the data file, chosen by the input.
+        const bool inList = size > 1 && (input[0] & 1) != 0;
+        changed = inList ? package::kControlListName : package::kDataFileName;
+        std::optional<Bytes> bytes = ReadAll(g_folders.package + changed);
+        if (!bytes) Finding("member gone: " + changed);
+        if (bytes->empty()) bytes->push_back(0);
+        else (*bytes)[size % bytes->size()] ^= 0x40;
+        WriteAll(g_folders.package + changed, bytes->data(), bytes->size());
+    }
+    Gra unloaded;
+    zelfin::RunState state;
+    std::string badMember;
+    const zelfin::Failure failure =
+        zelfin::OpenPackage(unloaded, g_folders.package, state, nullptr, &badMember, seal);
+    const bool parsed = state.controlList.Count() > 0 || state.dataFile != nullptr || state.contentList ||
+                        state.resultList || unloaded.NViewLibLoad != nullptr;
+    if (extra == Extra::TamperedSeal) {
+        if (failure != zelfin::Failure::BadPackage || badMember != changed) Finding("a changed " + changed + " opened");
+        if (parsed) Finding("a changed package was parsed or its library loaded");
+        return false;
+    }
+    // Past the seal, the library is the next member looked at: the fuzz
+    // build has none in the folder.
+    if (failure != zelfin::Failure::FileMissing) Finding("an intact seal refused");
+    return true;
+}
+
+Outcome RunPackage(const std::optional<package::ContentList> &results) {
     platform::TStringList list;
     list.LoadFromFile(g_folders.package + package::kControlListName);
     package::DataFileReader data(g_folders.package + package::kDataFileName);
@@ -179,6 +250,7 @@ Outcome RunPackage() {
         }
         verified = true;
         zelfin::ApplySettings settings{g_folders.target, quality, backup, 1};
+        settings.results = results;
         settings.lossless =
             list.Count() > package::kPatchModeLine && package::PatchModeLineMeansLossless(list[package::kPatchModeLine]);
         const zelfin::Failure failure = zelfin::ApplyEntries(list, data, settings, LinkedGra());
@@ -236,12 +308,18 @@ void CheckTargetFolder(const std::string &controlList, Outcome outcome) {
     if (outcome == Outcome::ApplyStopped && anyChange) Finding("application stopped, yet files changed");
 }
 
-void CheckEverythingElse(const std::string &controlList, const Bytes &data) {
+void CheckEverythingElse(const std::string &controlList, const Bytes &data,
+                         const std::optional<std::string> &resultList) {
     ExpectListing(g_folders.base, {"outside.jpg", "tmp"});
     ExpectBytes(g_folders.base + "outside.jpg", g_sentinel);
     ExpectListing(g_folders.temp, {"package", "sentinel.jpg", "target"});
     ExpectBytes(g_folders.temp + "sentinel.jpg", g_sentinel);
-    ExpectListing(g_folders.package, {package::kControlListName, package::kDataFileName});
+    if (!resultList) {
+        ExpectListing(g_folders.package, {package::kControlListName, package::kDataFileName});
+    } else {
+        ExpectListing(g_folders.package, {package::kControlListName, package::kDataFileName, package::kResultListName});
+        ExpectBytes(g_folders.package + package::kResultListName, Bytes(resultList->begin(), resultList->end()));
+    }
     ExpectBytes(g_folders.package + package::kControlListName, Bytes(controlList.begin(), controlList.end()));
     ExpectBytes(g_folders.package + package::kDataFileName, data);
 }
@@ -288,11 +366,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
     WriteAll(g_folders.package + package::kControlListName, reinterpret_cast<const uint8_t *>(controlList.data()),
              controlList.size());
     WriteAll(g_folders.package + package::kDataFileName, data.data(), data.size());
+    CheckSealBlock(input, size);
+    const Extra extra = size == 0 ? Extra::None : static_cast<Extra>(input[size - 1] % 4);
+    std::optional<std::string> resultList;
+    std::optional<package::ContentList> results;
+    if (extra == Extra::UnreachableResults) {
+        resultList = UnreachableResultList(controlList);
+        results = package::ParseContentList(*resultList);
+        WriteAll(g_folders.package + package::kResultListName, reinterpret_cast<const uint8_t *>(resultList->data()),
+                 resultList->size());
+    }
+    if (!CheckOpening(extra, input, size)) {
+        // The members were changed on purpose: only the target folder is looked at.
+        CheckTargetFolder(controlList, Outcome::StoppedBeforeApplying);
+        unlink((g_folders.package + package::kResultListName).c_str());
+        RestoreTargets();
+        return 0;
+    }
 
-    const Outcome outcome = RunPackage();
+    const Outcome outcome = RunPackage(results);
+    // A result no picture has: nothing may have been written.
+    if (extra == Extra::UnreachableResults && outcome == Outcome::Applied && !results->empty())
+        Finding("applied although no result could match");
 
-    CheckEverythingElse(controlList, data);
+    CheckEverythingElse(controlList, data, resultList);
     CheckTargetFolder(controlList, outcome);
+    unlink((g_folders.package + package::kResultListName).c_str());
     RestoreTargets();
     return 0;
 }

@@ -80,4 +80,17 @@ bool NamesAreEntries(const ContentList &sums, const platform::TStringList &contr
     return true;
 }
 
+bool CoversEveryEntry(const ContentList &sums, const platform::TStringList &controlList) {
+    const int count = EntryCount(controlList);
+    for (int k = 1; k <= count; ++k)
+        if (HashOf(sums, controlList[EntryLine(k, EntryField::Name)]) == nullptr) return false;
+    return true;
+}
+
+const std::string *HashOf(const ContentList &sums, const std::string &name) {
+    for (const ContentSum &sum : sums)
+        if (sum.name == name) return &sum.hash;
+    return nullptr;
+}
+
 }  // namespace package

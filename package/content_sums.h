@@ -13,6 +13,13 @@ namespace package {
 // "sha256sum -c zelfin.sum" run in the target folder checks ASCII names.
 inline constexpr const char *kContentListName = "zelfin.sum";
 
+// The sixth: the SHA-256 of every file as the applier must write it, in
+// the same layout. The author's tool computes each result with the library
+// and path the applier takes; the applier checks every new picture against
+// it before anything replaces an old file, and a folder already matching it
+// is "already updated". "sha256sum -c zelfin.result" passes after a run.
+inline constexpr const char *kResultListName = "zelfin.result";
+
 struct ContentSum {
     std::string hash;  // 64 lower-case hexadecimal digits
     std::string name;  // code page 932 bytes, exactly as on the name line
@@ -42,5 +49,11 @@ void AddContentSum(ContentList &list, const std::string &name, const std::string
 
 // Every name of the list is the name line of at least one entry.
 [[nodiscard]] bool NamesAreEntries(const ContentList &sums, const platform::TStringList &controlList);
+
+// Every entry's name line has a line in the list.
+[[nodiscard]] bool CoversEveryEntry(const ContentList &sums, const platform::TStringList &controlList);
+
+// The hash the list gives name, or nullptr.
+[[nodiscard]] const std::string *HashOf(const ContentList &sums, const std::string &name);
 
 }  // namespace package

@@ -5,6 +5,8 @@ set(PACKAGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/data_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/package_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scramble.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/seal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/seal_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sha256.cpp
 )
 if(WIN32)

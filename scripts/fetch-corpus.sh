@@ -13,8 +13,12 @@ out=${1:?usage: fetch-corpus.sh DIR}
 # readers' samples), and photographs and EXIF-orientation files written by
 # other encoders.
 packages=(golang-github-rwcarlsen-goexif-dev golang-github-disintegration-imaging-dev)
+# And the test pictures in the image libraries' own sources, which the build
+# fetched already (image-libraries.sh): libjpeg-turbo's baseline,
+# progressive, arithmetic-coded and 12-bit files, libpng's JPEG.
+sources=$root/build/thirdparty/src
 stamp=$out/.fetched-from
-wanted="${packages[*]}"
+wanted="${packages[*]} +sources"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then exit 0; fi
 
 # shellcheck source=private-apt.sh
@@ -38,6 +42,11 @@ for deb in "$out"/debs/*.deb; do
   find "$out/unpacked/$name" -type f \( -iname '*.jpg' -o -iname '*.jpeg' \) -print0 |
     while IFS= read -r -d '' f; do cp "$f" "$out/files/$name/"; done
 done
+if [ -d "$sources" ]; then
+  mkdir -p "$out/files/image-library-sources"
+  find "$sources" -type f \( -iname '*.jpg' -o -iname '*.jpeg' \) -print0 |
+    while IFS= read -r -d '' f; do cp "$f" "$out/files/image-library-sources/"; done
+fi
 # Only the files are kept: the lists and packages are ten times their size.
 rm -rf "$out/unpacked" "$out/apt" "$out/debs"
 echo "$wanted" > "$stamp"

@@ -15,21 +15,26 @@
 //       update image of SET ("small" or "big", made again from OLD_JPEG;
 //       "small-jpeg" for rectangles recorded as JPEG, compared within a
 //       JPEG's error) at the entry's rectangle, the distribution file a byte copy of the
-//       Windows applier EXX, NVIEWLIB.DLL a copy of DLL. The entry's
+//       Windows applier EXX but for its filled seal (which must match the
+//       members), zelfin.result listing the old file, NVIEWLIB.DLL a copy of DLL. The entry's
 //       rectangle must be (X, Y, W, H); with X written "~X" it must only
 //       cover that rectangle (detected rectangles have margins).
 // Exit status 0 when everything holds; otherwise each failure on stderr and 1.
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "package/content_sums.h"
 #include "package/scramble.h"
+#include "package/seal.h"
 #include "tests/support/bmp_bytes.h"
 #include "tests/support/file_util.h"
 #include "tests/support/jpeg_codec.h"
@@ -244,8 +249,23 @@ int Check(char **argv) {
             Fail(std::to_string(differing) + " pixels of the blob differ from the update image");
         }
     }
-    if (testsupport::ReadFile(distFile) != testsupport::ReadFile(exx))
-        Fail("the distribution file is not a copy of the Windows applier");
+    // A copy of the Windows applier but for its seal, which must vouch for
+    // every member as they are now; the result list names the old file.
+    std::vector<uint8_t> program = testsupport::ReadFile(distFile);
+    const std::optional<size_t> at = package::FindSealBlock(program);
+    package::Seal seal;
+    if (!at || package::ReadSeal(program.data() + *at, seal) != package::SealState::Filled) {
+        Fail("the distribution file has no filled seal");
+    } else {
+        if (package::CheckSeal(seal, pkg + "/").verdict != package::SealVerdict::Intact)
+            Fail("the seal does not match the package's members");
+        std::fill(program.begin() + static_cast<std::ptrdiff_t>(*at + package::kSealMagicSize),
+                  program.begin() + static_cast<std::ptrdiff_t>(*at + package::kSealBlockSize), 0);
+    }
+    if (program != testsupport::ReadFile(exx)) Fail("the distribution file is not a copy of the Windows applier");
+    const std::optional<package::ContentList> results =
+        package::ParseContentList(testsupport::ReadFileString(pkg + "/zelfin.result"));
+    if (!results || results->size() != 1) Fail("zelfin.result does not list the one old file");
     if (testsupport::ReadFile(pkg + "/NVIEWLIB.DLL") != testsupport::ReadFile(dll))
         Fail("NVIEWLIB.DLL is not a copy of the tool's");
     return failures == 0 ? 0 : 1;

@@ -132,6 +132,10 @@ paste_until_shown() {
     xdotool windowfocus "$main" 2>/dev/null || true
     xdotool key --window "$main" ctrl+v
     wait_for_pixel "$1" "$2" "0 200 255" $((2 * attempt)) && return 0
+    # On a loaded machine the X selection may not be offered yet when the
+    # first Ctrl+V reads the clipboard: the tool then says the clipboard holds
+    # no picture. That box is closed and the paste tried again.
+    [ -n "$(find_window "^ｴﾗｰ$")" ] && dismiss "^ｴﾗｰ$" Return
   done
   return 1
 }
@@ -395,7 +399,10 @@ wait_for_pixel $((ix + rect_x + rect_w - 10)) $((iy + rect_y + rect_h)) "255 0 0
 xdotool mousemove $((cx + 223 + 30)) $((cy + 127)) click 1
 wait_for_pixel $((ix + probe_x)) $((iy + probe_y)) "0 200 255" 10 not || fail "OK did not record (copied file)"
 finish_package "save dialog"
-cmp -s "$work/pkg5/fix.exe" "$dist/zelfin.exx" || fail "no fix.exe: the save dialog did not add the extension ($(ls "$work/pkg5"))"
+# The applier under the name with ".exe" (sealed: the template's size, its
+# seal block filled).
+[ -f "$work/pkg5/fix.exe" ] && [ "$(stat -c %s "$work/pkg5/fix.exe")" = "$(stat -c %s "$dist/zelfin.exx")" ] ||
+  fail "no fix.exe: the save dialog did not add the extension ($(ls "$work/pkg5"))"
 "$fixture" check small-jpeg "$work/pkg5" "$work/pics/表紙.jpg" "$rect_x" "$rect_y" "$rect_w" "$rect_h" \
   "更新するJPEGのフォルダを指定してください。" "$work/pkg5/fix.exe" "$dist/zelfin.exx" "$dist/NVIEWLIB.DLL" ||
   fail "the package made with a copied file is not as recorded"

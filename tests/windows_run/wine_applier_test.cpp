@@ -15,6 +15,7 @@
 #include "package/content_sums.h"
 #include "package/package_files.h"
 #include "package/scramble.h"
+#include "package/seal.h"
 #include "platform/cp932.h"
 #include "platform/file.h"
 #include "tests/support/file_util.h"
@@ -24,6 +25,7 @@
 #include "zelfin/engine/command_line.h"
 #include "zelfin/engine/entry_paths.h"
 #include "zelforge/core/finish_package.h"
+#include "zelforge/core/result_hashes.h"
 
 namespace zelfin_test {
 namespace {
@@ -380,8 +382,10 @@ bool IsPortableExecutable(const std::vector<uint8_t> &bytes) {
 }
 
 // The authoring tool's finishing makes "fix.exe" from the tool folder's
-// windows/ programs (scripts/build-windows.sh put them there); that package
-// patches a copy of the old pictures under Wine.
+// windows/ programs (scripts/build-windows.sh put them there), with the
+// results worked out here and its seal filled; that package patches a copy
+// of the old pictures under Wine, checking both, and the result is the one
+// worked out here. With one bit of zelfin.ini changed it is refused unread.
 TEST(WineRoundTrip, FixDotExePackageRunsOnWindows) {
     Folders folders;
     testsupport::TempDir copy;
@@ -398,19 +402,29 @@ TEST(WineRoundTrip, FixDotExePackageRunsOnWindows) {
     vars.DistributionPath = folders.package + "fix.exe";
     vars.ControlList = builder.List();
     vars.ContentSums = sums;
+    vars.OldFilePaths["a.jpg"] = folders.target + "a.jpg";
     // The data file as recording leaves it: open, every blob written.
     const std::vector<uint8_t> data = testsupport::ReadFile(folders.package + "zelfin.dat");
     vars.DataFile = std::make_unique<package::DataFileWriter>(folders.package + "zelfin.dat");
     ASSERT_TRUE(vars.DataFile->Append(data.data(), data.size()) == package::DataFileWriter::AppendResult::Appended);
     const std::string toolFolder = kWindowsToolFolder;
-    const auto failed = zelforge::FinishPackage(vars, toolFolder);
+    Gra gra;
+    ASSERT_TRUE(gra.LoadFrom(toolFolder));
+    const zelfin::PredictionResult predicted = zelforge::PredictPackageResults(vars, gra);
+    ASSERT_EQ(predicted.verdict, zelfin::PredictionVerdict::Predicted);
+    const auto failed = zelforge::FinishPackage(vars, toolFolder, predicted.results);
     ASSERT_TRUE(failed.has_value());
     ASSERT_TRUE(failed->empty());
 
-    EXPECT_TRUE(IsPortableExecutable(testsupport::ReadFile(folders.package + "fix.exe")));
+    const std::vector<uint8_t> program = testsupport::ReadFile(folders.package + "fix.exe");
+    EXPECT_TRUE(IsPortableExecutable(program));
     EXPECT_TRUE(IsPortableExecutable(testsupport::ReadFile(folders.package + "NVIEWLIB.DLL")));
-    EXPECT_EQ(testsupport::ReadFile(folders.package + "fix.exe"),
-              testsupport::ReadFile(toolFolder + "windows/zelfin.exx"));
+    // The template but for its seal, which holds the package's members.
+    const std::optional<size_t> at = package::FindSealBlock(program);
+    ASSERT_TRUE(at.has_value());
+    package::Seal seal;
+    EXPECT_EQ(package::ReadSeal(program.data() + *at, seal), package::SealState::Filled);
+    EXPECT_EQ(Unsealed(program), testsupport::ReadFile(toolFolder + "windows/zelfin.exx"));
 
     testsupport::WriteFile(copy.path() + "/a.jpg", old);
     const WineResult result = RunUnderWine(folders.package + "fix.exe", {"--folder", WindowsPath(copy.path())},
@@ -418,6 +432,17 @@ TEST(WineRoundTrip, FixDotExePackageRunsOnWindows) {
     ASSERT_EQ(result.status, static_cast<int>(ExitStatus::Done)) << result.said;
     ExpectPatched(copy.path() + "/a.jpg", old, 0xFF0000);
     EXPECT_EQ(testsupport::ReadFile(copy.path() + "/a.jp~"), old);
+    EXPECT_EQ(package::Sha256OfFile(copy.path() + "/a.jpg"), predicted.results.at(0).hash);
+
+    std::vector<uint8_t> list = testsupport::ReadFile(folders.package + "zelfin.ini");
+    list[list.size() / 2] ^= 1;
+    testsupport::WriteFile(folders.package + "zelfin.ini", list);
+    testsupport::WriteFile(copy.path() + "/a.jpg", old);
+    const WineResult refused = RunUnderWine(folders.package + "fix.exe", {"--folder", WindowsPath(copy.path())},
+                                            folders.temp.path() + "/wine.log");
+    EXPECT_EQ(refused.status, static_cast<int>(ExitStatus::BadPackage)) << refused.said;
+    EXPECT_NE(refused.said.find("zelfin.ini が壊れているか"), std::string::npos) << refused.said;
+    EXPECT_EQ(testsupport::ReadFile(copy.path() + "/a.jpg"), old);
 }
 
 }  // namespace

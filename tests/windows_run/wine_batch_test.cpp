@@ -96,14 +96,15 @@ TEST_P(WineBatch, MakesThePackageOfThisSystemByteForByte) {
     BothPackages both(GetParam().options);
     ASSERT_EQ(both.linuxRun.status, forge_test::kUsualSetStatus) << both.linuxRun.said;
     ASSERT_EQ(both.windowsRun.status, forge_test::kUsualSetStatus) << both.windowsRun.said;
-    for (const char *member : {"zelfin.ini", "zelfin.sum", "zelfin.dat"}) {
+    // zelfin.result: the Windows tool's library worked out the same results.
+    for (const char *member : {"zelfin.ini", "zelfin.sum", "zelfin.dat", "zelfin.result"}) {
         SCOPED_TRACE(member);
         const std::vector<uint8_t> linux = testsupport::ReadFile(both.linuxPackage + member);
         EXPECT_FALSE(linux.empty());
         EXPECT_EQ(testsupport::ReadFile(both.windowsPackage + member), linux);
     }
-    // The package made on Windows carries the Windows programs.
-    EXPECT_EQ(testsupport::ReadFile(both.windowsPackage + "fix.exe"),
+    // The package made on Windows carries the Windows programs, sealed.
+    EXPECT_EQ(zelfin_test::Unsealed(testsupport::ReadFile(both.windowsPackage + "fix.exe")),
               testsupport::ReadFile(kWindowsDist + "/zelfin.exx"));
     EXPECT_EQ(testsupport::ReadFile(both.windowsPackage + "NVIEWLIB.DLL"),
               testsupport::ReadFile(kWindowsDist + "/NVIEWLIB.DLL"));
@@ -174,7 +175,8 @@ TEST(WindowsToolZip, UnpackedRunsAndMakesPackagesWithItsOwnPrograms) {
                                        WindowsPath(folders.newFolder), WindowsPath(folders.package + "fix.exe")},
                                       folders.root.path() + "/run.log");
     ASSERT_EQ(run.status, forge_test::kUsualSetStatus) << run.said;
-    EXPECT_EQ(testsupport::ReadFile(folders.package + "fix.exe"), testsupport::ReadFile(tool + "zelfin.exx"));
+    EXPECT_EQ(zelfin_test::Unsealed(testsupport::ReadFile(folders.package + "fix.exe")),
+              testsupport::ReadFile(tool + "zelfin.exx"));
     EXPECT_EQ(testsupport::ReadFile(folders.package + "NVIEWLIB.DLL"), testsupport::ReadFile(tool + "NVIEWLIB.DLL"));
     EXPECT_FALSE(testsupport::ReadFile(folders.package + "zelfin.dat").empty());
 }

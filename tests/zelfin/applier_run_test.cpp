@@ -381,6 +381,7 @@ TEST(ApplierRun, FolderQuestionOpensWhereThePicturesAre) {
         bool contentList;  // "a.jpg" recorded with content "a", "b.jpg" with "b"
         std::string start;  // relative, "" for the temporary folder itself
         bool chosen;
+        bool resultList = false;  // the results: "a.jpg" becomes "AA", "b.jpg" "BB"
     };
     const Case cases[] = {
         {"in the sibling folder", {"target/a.jpg=a", "target/b.jpg=b"}, true, "target/", true},
@@ -394,6 +395,10 @@ TEST(ApplierRun, FolderQuestionOpensWhereThePicturesAre) {
         {"other content of the same size", {"target/a.jpg=a", "target/b.jpg=x"}, true, "", false},
         {"other content, no content list", {"target/a.jpg=a", "target/b.jpg=x"}, false, "target/", true},
         {"nothing anywhere", {}, true, "", false},
+        {"already updated beside", {"target/a.jpg=AA", "target/b.jpg=BB"}, true, "target/", true, true},
+        {"partly updated beside", {"target/a.jpg=AA", "target/b.jpg=b"}, true, "target/", true, true},
+        {"updated, one missing", {"target/a.jpg=AA"}, true, "", false, true},
+        {"other content, results", {"target/a.jpg=XX", "target/b.jpg=BB"}, true, "", false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,6 +413,13 @@ TEST(ApplierRun, FolderQuestionOpensWhereThePicturesAre) {
             package::AddContentSum(sums, "b.jpg", package::Sha256OfBytes("b", 1));
             testsupport::WriteFile(program.folders.package + package::kContentListName,
                                    package::FormatContentList(sums));
+        }
+        if (c.resultList) {
+            package::ContentList results;
+            package::AddContentSum(results, "a.jpg", package::Sha256OfBytes("AA", 2));
+            package::AddContentSum(results, "b.jpg", package::Sha256OfBytes("BB", 2));
+            testsupport::WriteFile(program.folders.package + package::kResultListName,
+                                   package::FormatContentList(results));
         }
         const std::string root = program.folders.temp.path() + "/";
         for (const std::string &file : c.files) {

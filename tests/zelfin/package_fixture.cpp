@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 #include "package/package_files.h"
 #include "package/scramble.h"
+#include "package/seal.h"
 #include "platform/bitmap.h"
 #include "platform/int_text.h"
 #include "tests/support/file_util.h"
@@ -129,6 +131,14 @@ std::string Folders::MakeSub(const std::string &name) const {
     const std::string path = temp.File(name);
     if (mkdir(path.c_str(), 0755) != 0) throw std::runtime_error("cannot make " + path);
     return path + "/";
+}
+
+std::vector<uint8_t> Unsealed(std::vector<uint8_t> program) {
+    const std::optional<size_t> at = package::FindSealBlock(program);
+    if (!at) return {};
+    const auto block = program.begin() + static_cast<std::ptrdiff_t>(*at);
+    std::fill(block + package::kSealMagicSize, block + package::kSealBlockSize, 0);
+    return program;
 }
 
 }  // namespace zelfin_test

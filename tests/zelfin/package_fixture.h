@@ -64,6 +64,11 @@ private:
     std::vector<uint8_t> data_;
 };
 
+// A program file with its seal block emptied again, as the template has it:
+// equal to the template when finishing changed nothing else. Empty when the
+// program has no single block.
+[[nodiscard]] std::vector<uint8_t> Unsealed(std::vector<uint8_t> program);
+
 // A package folder and a target folder inside one temporary folder.
 struct Folders {
     testsupport::TempDir temp;

@@ -14,6 +14,8 @@
 #include "tests/support/library_path.h"
 #include "tests/support_ui/scripted_dialogs.h"
 #include "tests/zelfin/package_fixture.h"
+#include "platform/ui/dialogs.h"
+#include "zelfin/engine/result_prediction.h"
 #include "zelfin/qt/program.h"
 #include "zelfin/qt/progress_window.h"
 #include "zelfin/qt/result_window.h"
@@ -64,8 +66,19 @@ struct PackageOnDisk {
         PackageBuilder builder("94", backup);
         builder.AddEntry("a.jpg", folders.target + "a.jpg", 0, 0, testsupport::MakeSolid(8, 8, 0));
         builder.Write(folders.package);
+        list = builder.List();
     }
     QString Target() const { return QString::fromStdString(folders.target); }
+    // zelfin.result as finishing writes it.
+    void WriteResultList() const {
+        const std::string path = folders.target + "a.jpg";
+        const std::string hash = *package::Sha256OfFile(path);
+        const zelfin::PredictionResult predicted = zelfin::PredictResults(
+            {list, folders.package + package::kDataFileName, {{"a.jpg", path, hash}}, folders.package}, TestGra());
+        testsupport::WriteFile(folders.package + package::kResultListName,
+                               package::FormatContentList(predicted.results));
+    }
+    platform::TStringList list;
 };
 
 }  // namespace
@@ -209,8 +222,52 @@ private slots:
         Shown seen;
         QCOMPARE(RunAndPressOk(dialogs, package.folders.package, seen), 0);
         QCOMPARE(seen.caption, QStringLiteral("ｴﾗｰ"));
-        QCOMPARE(seen.label, QStringLiteral("ﾊﾟｯｹｰｼﾞが壊れています\n(zelfin.sum)"));
+        QCOMPARE(seen.label, QStringLiteral("ﾊﾟｯｹｰｼﾞが壊れています\nzelfin.sum が壊れているか、作成時のものと違います。"
+                                            "ﾊﾟｯｹｰｼﾞを入手し直してください"));
         QCOMPARE(dialogs.folderTitles.size(), 0);
+    }
+
+    // A folder the package already updated, with the old files beside it:
+    // the question, then はい puts them back and says so, いいえ ends the
+    // program with nothing changed and no window.
+    void alreadyUpdatedAsksToRestore_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("はい") << true;
+        QTest::newRow("いいえ") << false;
+    }
+
+    void alreadyUpdatedAsksToRestore() {
+        QFETCH(bool, yes);
+        PackageOnDisk package(/*backup=*/true);
+        package.WriteResultList();
+        const auto old = testsupport::ReadFile(package.folders.target + "a.jpg");
+        testsupport::ScriptedDialogs first;
+        first.folderAnswers.push_back(package.Target());
+        Shown applied;
+        QCOMPARE(RunAndPressOk(first, package.folders.package, applied), 0);
+        QCOMPARE(applied.caption, QStringLiteral("完了"));
+        const auto updated = Snapshot(package.folders.target);
+
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.folderAnswers.push_back(package.Target());
+        dialogs.messageAnswers = {yes ? platform::kIdYes : platform::kIdNo};
+        Shown seen;
+        QCOMPARE(RunAndPressOk(dialogs, package.folders.package, seen), 0);
+        QCOMPARE(dialogs.messages.size(), 1u);
+        QCOMPARE(dialogs.messages[0].text,
+                 QStringLiteral("このﾌｫﾙﾀﾞのﾌｧｲﾙは既にこのﾊﾟｯｹｰｼﾞで更新されています。\n"
+                                "ﾊﾞｯｸｱｯﾌﾟから更新前のﾌｧｲﾙに戻しますか?"));
+        QCOMPARE(dialogs.messages[0].caption, QStringLiteral("確認"));
+        QCOMPARE(dialogs.messages[0].flags, 36);
+        if (yes) {
+            QVERIFY(seen.shown);
+            QCOMPARE(seen.caption, QStringLiteral("完了"));
+            QCOMPARE(seen.label, QStringLiteral("元に戻しました。\n1 個のﾌｧｲﾙを更新前に戻しました"));
+            QVERIFY(testsupport::ReadFile(package.folders.target + "a.jpg") == old);
+        } else {
+            QVERIFY(!seen.shown);
+            QVERIFY(Snapshot(package.folders.target) == updated);
+        }
     }
 
     void writeFailureShowsItsText() {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "package/package_files.h"
+#include "package/seal.h"
 #include "platform/cp932.h"
 #include "platform/file.h"
 #include "platform/string_list.h"
@@ -76,7 +77,8 @@ int RunProgramWithoutDisplay(const std::vector<std::string> &args, const std::st
     return RunWithoutDisplay(testsupport::DistDir() + "/zelforge", args, errPath);
 }
 
-const std::vector<std::string> kMembers{"NVIEWLIB.DLL", "patch", "zelfin.dat", "zelfin.ini", "zelfin.sum"};
+const std::vector<std::string> kMembers{"NVIEWLIB.DLL", "patch",      "zelfin.dat",
+                                        "zelfin.ini",   "zelfin.result", "zelfin.sum"};
 
 TEST(BatchCommand, MakesThePackageAndReportsWhatItSkipped) {
     BatchFolders f;
@@ -91,7 +93,7 @@ TEST(BatchCommand, MakesThePackageAndReportsWhatItSkipped) {
     EXPECT_EQ(c.err.find("e.jpg"), std::string::npos) << c.err;
     // The last line names the package folder and the files to distribute.
     EXPECT_NE(c.err.find("ﾊﾟｯｹｰｼﾞを作成しました: " + f.package + " (patch, zelfin.dat, zelfin.ini, zelfin.sum, "
-                         "NVIEWLIB.DLL)"),
+                         "zelfin.result, NVIEWLIB.DLL)"),
               std::string::npos)
         << c.err;
     // Plain progress lines when standard error is not a terminal.
@@ -302,6 +304,62 @@ TEST(BatchCommand, AppliedPackageGivesEveryCorrectedPicture) {
             }
         EXPECT_LE(worstExcess, kApplierGenerationTolerance) << set.changedNames[i];
     }
+}
+
+// The package as recipients get it: its applier sealed over every other
+// member, its result list what the applier writes.
+struct AppliedCopy {
+    testsupport::TempDir target;
+    int status = -1;
+    std::string err;
+};
+
+void ApplyToCopy(const BatchFolders &f, AppliedCopy &copy) {
+    for (const std::string &name : Names(f.oldFolder))
+        testsupport::WriteFile(copy.target.File(name), testsupport::ReadFile(f.oldFolder + "/" + name));
+    const std::string errPath = f.root.File("applier.txt");
+    copy.status = RunWithoutDisplay(f.package + "patch", {"--folder", copy.target.path()}, errPath);
+    copy.err = testsupport::ReadFileString(errPath);
+}
+
+TEST(BatchCommand, SealedPackageWritesItsResultsAndRefusesAnyChangedMember) {
+    BatchFolders f;
+    (void)forge_test::FillUsualSet(f);
+    const Captured c = RunCommand(Args(f));
+    ASSERT_EQ(c.status, forge_test::kUsualSetStatus) << c.err;
+    // The distribution file is the template but for its filled seal block.
+    const std::vector<uint8_t> program = testsupport::ReadFile(f.package + "patch");
+    const std::optional<size_t> at = package::FindSealBlock(program);
+    ASSERT_TRUE(at.has_value());
+    package::Seal seal;
+    ASSERT_EQ(package::ReadSeal(program.data() + *at, seal), package::SealState::Filled);
+    EXPECT_EQ(zelfin_test::Unsealed(program), testsupport::ReadFile(ToolFolder() + "zelfin.exx"));
+
+    AppliedCopy applied;
+    ApplyToCopy(f, applied);
+    ASSERT_EQ(applied.status, 0) << applied.err;
+    const std::string check = "cd '" + applied.target.path() + "' && sha256sum --quiet -c '" + f.package +
+                              "zelfin.result' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+
+    // Once more on the same folder: already updated, nothing written.
+    const std::string errPath = f.root.File("again.txt");
+    const std::vector<std::string> before = Names(applied.target.path());
+    EXPECT_EQ(RunWithoutDisplay(f.package + "patch", {"--folder", applied.target.path()}, errPath), 0);
+    EXPECT_NE(testsupport::ReadFileString(errPath).find("更新済みです。"), std::string::npos);
+    EXPECT_EQ(Names(applied.target.path()), before);
+
+    // One bit of the data file changed after finishing.
+    std::vector<uint8_t> data = testsupport::ReadFile(f.package + "zelfin.dat");
+    data[data.size() / 2] ^= 1;
+    testsupport::WriteFile(f.package + "zelfin.dat", data);
+    AppliedCopy refused;
+    ApplyToCopy(f, refused);
+    EXPECT_EQ(refused.status, 3) << refused.err;
+    EXPECT_NE(refused.err.find("zelfin.dat が壊れているか、作成時のものと違います"), std::string::npos)
+        << refused.err;
+    for (const std::string &name : Names(f.oldFolder))
+        EXPECT_EQ(testsupport::ReadFile(refused.target.File(name)), testsupport::ReadFile(f.oldFolder + "/" + name));
 }
 
 TEST(BatchProgram, RunsWithNoDisplayAtAll) {

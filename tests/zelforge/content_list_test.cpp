@@ -59,7 +59,7 @@ struct OpenPackage {
 
 TEST(ContentList, FinishingWritesItBesideTheControlList) {
     OpenPackage p;
-    ASSERT_TRUE(FinishPackage(p.vars, p.dir.path() + "/no-tools/").has_value());
+    ASSERT_TRUE(FinishPackage(p.vars, p.dir.path() + "/no-tools/", {}).has_value());
     const auto bytes = testsupport::ReadFile(p.vars.PackageFolder + "zelfin.sum");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
               std::string(64, 'b') + "  b.jpg\n" + std::string(64, 'c') + "  \x8e\xca\x90\x5e.jpg\n");
@@ -69,7 +69,7 @@ TEST(ContentList, FinishingWritesItBesideTheControlList) {
 TEST(ContentList, ThatCannotBeWrittenStopsTheFinishingWithTheDataFileOpen) {
     OpenPackage p;
     ASSERT_EQ(mkdir((p.vars.PackageFolder + "zelfin.sum").c_str(), 0755), 0);
-    EXPECT_THROW((void)FinishPackage(p.vars, p.dir.path() + "/no-tools/"), platform::FileCreateError);
+    EXPECT_THROW((void)FinishPackage(p.vars, p.dir.path() + "/no-tools/", {}), platform::FileCreateError);
     EXPECT_TRUE(p.vars.DataFile != nullptr);
     EXPECT_FALSE(p.vars.PackageFinished);
     // No control list stays behind for a cancel to leave in the folder.

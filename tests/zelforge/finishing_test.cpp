@@ -4,17 +4,23 @@
 // failed copy or a failed save of the control list leaves.
 #include <QApplication>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "package/content_sums.h"
+#include "package/seal.h"
 #include "platform/cp932.h"
 #include "platform/ui/dialogs.h"
 #include "tests/support/file_util.h"
 #include "tests/support/library_path.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support_ui/helper_checks.h"
+#include "tests/zelfin/package_fixture.h"
 #include "tests/zelforge/authoring_scene.h"
+#include "zelfin/engine/applier_run.h"
 
 using namespace zelforge;
 using forge_test::AuthoringScene;
@@ -27,6 +33,19 @@ const QString kFinishQuestion = QStringLiteral("作成して終了?");
 const QString kCancelQuestion = QStringLiteral("ｷｬﾝｾﾙして終了?");
 
 std::string Dist(const std::string &name) { return testsupport::DistDir() + "/" + name; }
+
+// The program with its seal block emptied, as the template has it.
+std::string Unsealed(const std::string &program) {
+    const std::vector<uint8_t> bytes = zelfin_test::Unsealed(std::vector<uint8_t>(program.begin(), program.end()));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Slows each file of the finishing's prediction down, so the progress window
+// has time to show.
+class SlowFiles : public zelfin::ApplyObserver {
+public:
+    void FileStarted(int, int, const std::string &) override { QThread::msleep(150); }
+};
 
 // The header lines as the settings dialog's defaults give them, CRLF each.
 std::string DefaultHeaderText() {
@@ -95,16 +114,17 @@ private slots:
         QCOMPARE(s.dialogs.messages.size(), 2u);
         QVERIFY(ExpectQuestion(s.dialogs.messages[0], kFinishQuestion, 33));
         QCOMPARE(s.dialogs.messages[1].text,
-                 QStringLiteral("・patch\n・zelfin.dat\n・zelfin.ini\n・zelfin.sum\n・NVIEWLIB.DLL\nをまとめて圧縮して配布します"));
+                 QStringLiteral("・patch\n・zelfin.dat\n・zelfin.ini\n・zelfin.sum\n・zelfin.result\n・NVIEWLIB.DLL\n"
+                                "をまとめて圧縮して配布します"));
         QCOMPARE(s.dialogs.messages[1].caption, QStringLiteral("完了"));
         QCOMPARE(s.dialogs.messages[1].flags, 64);
         QCOMPARE(s.dialogs.openedFolders, QStringList{QString::fromStdString(s.package)});
         QVERIFY(s.dialogs.openedFolders[0].endsWith(QLatin1Char('/')));
         QVERIFY(folderOpenedBeforeMessage);
 
-        QCOMPARE(s.PackageNames(),
-                 (std::vector<std::string>{"NVIEWLIB.DLL", "patch", "zelfin.dat", "zelfin.ini", "zelfin.sum"}));
-        QVERIFY(FileBytes(s.PackageFile("patch")) == FileBytes(Dist("zelfin.exx")));
+        QCOMPARE(s.PackageNames(), (std::vector<std::string>{"NVIEWLIB.DLL", "patch", "zelfin.dat", "zelfin.ini",
+                                                             "zelfin.result", "zelfin.sum"}));
+        QVERIFY(Unsealed(FileBytes(s.PackageFile("patch"))) == FileBytes(Dist("zelfin.exx")));
         QVERIFY(Executable(s.PackageFile("patch")));
         QVERIFY(FileBytes(s.PackageFile("NVIEWLIB.DLL")) == FileBytes(Dist("NVIEWLIB.DLL")));
         QVERIFY(FileBytes(s.PackageFile("zelfin.dat")) == data);
@@ -118,6 +138,77 @@ private slots:
         QVERIFY(!s.form1->isVisible());
     }
 
+    // The result list is what the applier writes from the package, and the
+    // distribution file vouches for every member; finishing that takes long
+    // shows "作成中" meanwhile.
+    void finishWorksOutTheResultsAndSealsTheApplier() {
+        AuthoringScene s;
+        QVERIFY(RecordOne(s, "old.jpg", 11));
+        QVERIFY(RecordOne(s, "other.jpg", 12));
+        const std::string oldBytes = FileBytes(s.work.File("old.jpg"));
+        SlowFiles slow;
+        s.form1->SetFinishingProgress({0, &slow});
+        QStringList shown;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == QLatin1String("ProgressWindow")) shown << w->windowTitle();
+        });
+        watch.start(10);
+        s.form1->finishAction->trigger();
+        watch.stop();
+        QVERIFY(shown.contains(QStringLiteral("作成中")));
+        QCOMPARE(s.dialogs.messages.back().caption, QStringLiteral("完了"));
+
+        const std::vector<uint8_t> program = testsupport::ReadFile(s.PackageFile("patch"));
+        const std::optional<size_t> at = package::FindSealBlock(program);
+        QVERIFY(at.has_value());
+        package::Seal seal;
+        QCOMPARE(package::ReadSeal(program.data() + *at, seal), package::SealState::Filled);
+        QCOMPARE(package::CheckSeal(seal, s.package).verdict, package::SealVerdict::Intact);
+
+        // The package's own applier, on a copy of the old files.
+        testsupport::TempDir target;
+        for (const char *name : {"old.jpg", "other.jpg"})
+            testsupport::WriteFile(target.File(name), testsupport::ReadFile(s.work.File(name)));
+        zelfin::RunState state;
+        Gra gra;
+        const zelfin::RunOutcome outcome = zelfin::RunApplier(
+            gra, s.package, [&](const zelfin::FolderQuestion &) { return target.path() + "/"; }, state);
+        QCOMPARE(outcome.failure, zelfin::Failure::None);
+        QCOMPARE(FileBytes(s.PackageFile("zelfin.result")),
+                 *package::Sha256OfFile(target.File("old.jpg")) + "  old.jpg\n" +
+                     *package::Sha256OfFile(target.File("other.jpg")) + "  other.jpg\n");
+        QCOMPARE(FileBytes(s.work.File("old.jpg")), oldBytes);
+        QCOMPARE(s.PackageNames(), (std::vector<std::string>{"NVIEWLIB.DLL", "patch", "zelfin.dat", "zelfin.ini",
+                                                             "zelfin.result", "zelfin.sum"}));
+    }
+
+    // An old file changed since it was recorded: its result cannot be worked
+    // out. Nothing is written, the package stays open, and once the file is
+    // back finishing works.
+    void oldFileChangedSinceRecordingStopsFinishing() {
+        AuthoringScene s;
+        QVERIFY(RecordOne(s, "old.jpg", 13));
+        const std::string oldBytes = FileBytes(s.work.File("old.jpg"));
+        testsupport::WriteFile(s.work.File("old.jpg"), oldBytes + "x");
+        s.form1->finishAction->trigger();
+        QCOMPARE(s.dialogs.messages.size(), 2u);
+        QCOMPARE(s.dialogs.messages[1].text,
+                 QStringLiteral("old.jpg は記録した後で変更されたため、更新後の画像を求められません。"
+                                "記録した時の内容に戻してから、もう一度「作成して終了」を選んでください。"));
+        QCOMPARE(s.dialogs.messages[1].caption, QStringLiteral("ｴﾗｰ"));
+        QCOMPARE(s.PackageNames(), std::vector<std::string>{"zelfin.dat"});
+        QVERIFY(!s.vars.PackageFinished);
+        QVERIFY(s.form1->isVisible());
+        QVERIFY(s.form1->isEnabled());
+
+        testsupport::WriteFile(s.work.File("old.jpg"), oldBytes);
+        s.form1->finishAction->trigger();
+        QCOMPARE(s.dialogs.messages.back().caption, QStringLiteral("完了"));
+        QVERIFY(s.vars.PackageFinished);
+    }
+
     // Ctrl+K on a package without entries: only the header, an empty data
     // file, and the rest as usual.
     void finishWithoutEntries() {
@@ -128,7 +219,8 @@ private slots:
         QCOMPARE(s.dialogs.messages.size(), 2u);
         QCOMPARE(FileBytes(s.PackageFile("zelfin.ini")), DefaultHeaderText());
         QCOMPARE(FileBytes(s.PackageFile("zelfin.dat")), std::string());
-        QVERIFY(FileBytes(s.PackageFile("patch")) == FileBytes(Dist("zelfin.exx")));
+        QVERIFY(Unsealed(FileBytes(s.PackageFile("patch"))) == FileBytes(Dist("zelfin.exx")));
+        QCOMPARE(FileBytes(s.PackageFile("zelfin.result")), std::string());
         QVERIFY(testsupport::FileExists(s.PackageFile("NVIEWLIB.DLL")));
         QVERIFY(!s.form1->isVisible());
     }
@@ -196,7 +288,7 @@ private slots:
         QVERIFY(!s.form1->isVisible());
     }
 
-    // "zelfin.ini" or "zelfin.sum" cannot be created: the platform's report,
+    // "zelfin.ini", "zelfin.sum" or "zelfin.result" cannot be created: the platform's report,
     // nothing else happens, no control list is left in the folder, and the
     // data file stays open; finishing again, recording on and cancelling all
     // still work, and a cancel leaves nothing.
@@ -207,6 +299,8 @@ private slots:
         QTest::newRow("zelfin.ini, then cancelled") << QStringLiteral("zelfin.ini") << true;
         QTest::newRow("zelfin.sum, then finished") << QStringLiteral("zelfin.sum") << false;
         QTest::newRow("zelfin.sum, then cancelled") << QStringLiteral("zelfin.sum") << true;
+        QTest::newRow("zelfin.result, then finished") << QStringLiteral("zelfin.result") << false;
+        QTest::newRow("zelfin.result, then cancelled") << QStringLiteral("zelfin.result") << true;
     }
 
     void controlListCannotBeSaved() {

@@ -88,9 +88,10 @@ private slots:
         QVERIFY(s.vars.PackageFinished);
         QCOMPARE(s.dialogs.messages.back().caption, QStringLiteral("完了"));
 
-        // The distribution file is the applier itself, ready to run.
+        // The distribution file is the applier itself, ready to run, its seal filled.
         const std::string distribution = s.PackageFile("patch");
-        QVERIFY(FileBytes(distribution) == FileBytes(testsupport::DistDir() + "/zelfin.exx"));
+        QVERIFY(zelfin_test::Unsealed(testsupport::ReadFile(distribution)) ==
+                testsupport::ReadFile(testsupport::DistDir() + "/zelfin.exx"));
         struct stat st{};
         QCOMPARE(::stat(distribution.c_str(), &st), 0);
         QVERIFY((st.st_mode & S_IXUSR) != 0);

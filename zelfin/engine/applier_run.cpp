@@ -8,6 +8,8 @@
 #include "platform/int_text.h"
 #include "platform/path.h"
 #include "zelfin/engine/entry_paths.h"
+#include "zelfin/engine/own_seal.h"
+#include "zelfin/engine/restore.h"
 #include "zelfin/engine/target_survey.h"
 
 namespace zelfin {
@@ -18,8 +20,10 @@ namespace {
 // planted huge file.
 constexpr int64_t kMaxContentListSize = int64_t{64} << 20;
 
+// needsEveryEntry: the list must also give every entry's file a line (the
+// result list: a file it does not name could not be checked).
 Failure OpenContentList(const std::string &path, const platform::TStringList &controlList,
-                        std::optional<package::ContentList> &out) {
+                        std::optional<package::ContentList> &out, bool needsEveryEntry) {
     out.reset();
     if (!platform::FileExists(path)) return Failure::None;
     platform::File file = platform::File::OpenRead(path);
@@ -30,6 +34,7 @@ Failure OpenContentList(const std::string &path, const platform::TStringList &co
     if (file.Read(bytes.data(), bytes.size()) != size) return Failure::BadPackage;
     std::optional<package::ContentList> list = package::ParseContentList(bytes);
     if (!list || !package::NamesAreEntries(*list, controlList)) return Failure::BadPackage;
+    if (needsEveryEntry && !package::CoversEveryEntry(*list, controlList)) return Failure::BadPackage;
     out = std::move(list);
     return Failure::None;
 }
@@ -45,17 +50,38 @@ RunOutcome OutcomeOf(const FailureReport &report) {
     outcome.detail = report.detail;
     outcome.filesUpdated = report.filesUpdated;
     outcome.backupExample = report.backupExample;
+    outcome.success = report.success;
+    outcome.notRestored = report.notRestored;
     return outcome;
 }
 
 }  // namespace
 
-Failure OpenPackage(Gra &gra, const std::string &programFolder, RunState &state, MissingMember *member) {
+SealSource OwnSealSource() {
+    SealSource source;
+    source.state = ReadOwnSeal(source.seal);
+    return source;
+}
+
+Failure OpenPackage(Gra &gra, const std::string &programFolder, RunState &state, MissingMember *member,
+                    std::string *badMember, const SealSource &seal) {
     const auto missing = [member](MissingMember which) {
         if (member != nullptr) *member = which;
         return Failure::FileMissing;
     };
+    const auto bad = [badMember](const std::string &name) {
+        if (badMember != nullptr) *badMember = name;
+        return Failure::BadPackage;
+    };
     if (member != nullptr) *member = MissingMember::None;
+    if (badMember != nullptr) badMember->clear();
+    // Before anything of the package is parsed or loaded: a member changed
+    // after finishing is not read at all.
+    if (seal.state == package::SealState::Malformed) return bad(platform::ExtractFileName(platform::ExecutablePath()));
+    if (seal.state == package::SealState::Filled) {
+        const package::SealCheck check = package::CheckSeal(seal.seal, programFolder);
+        if (check.verdict != package::SealVerdict::Intact) return bad(check.member);
+    }
     if (!gra.LoadFrom(programFolder)) return missing(MissingMember::Library);
 
     // A file, not just a name: a folder or a dangling link is no control list.
@@ -66,7 +92,15 @@ Failure OpenPackage(Gra &gra, const std::string &programFolder, RunState &state,
     state.dataFile = std::make_unique<package::DataFileReader>(programFolder + package::kDataFileName);
     if (!state.dataFile->IsOpen()) return missing(MissingMember::DataFile);
 
-    return OpenContentList(programFolder + package::kContentListName, state.controlList, state.contentList);
+    if (const Failure failure = OpenContentList(programFolder + package::kContentListName, state.controlList,
+                                                state.contentList, false);
+        failure != Failure::None)
+        return bad(package::kContentListName);
+    if (const Failure failure = OpenContentList(programFolder + package::kResultListName, state.controlList,
+                                                state.resultList, true);
+        failure != Failure::None)
+        return bad(package::kResultListName);
+    return Failure::None;
 }
 
 ApplySettings ReadSettings(const platform::TStringList &list, const std::string &targetFolder) {
@@ -88,17 +122,41 @@ FailureReport VerifyTargets(const RunState &state, const std::string &targetFold
     } else if (state.contentList) {
         report = VerifyContent(*state.contentList, targetFolder);
     }
-    // The designed pass stops at the first problem; the user is told all of them.
-    if (report.failure != Failure::None)
-        report.detail = DetailOf(SurveyTargets(state.controlList, state.contentList, targetFolder));
+    if (report.failure == Failure::None) return report;
+    // The designed pass stops at the first problem; the user is told all of
+    // them, and whether the files already hold what the package writes.
+    const std::vector<FileSurvey> survey =
+        SurveyTargets(state.controlList, state.contentList, targetFolder, state.resultList);
+    report.detail = DetailOf(survey);
+    if (!survey.empty() && report.detail.updated.size() == survey.size()) {
+        FailureReport updated;
+        updated.success = Success::AlreadyUpdated;
+        updated.detail = report.detail;
+        return updated;
+    }
     return report;
+}
+
+RunOutcome RestoreRun(const RunState &state, const std::string &targetFolder) {
+    const RestoreResult result = RestoreBackups(state.controlList, state.contentList, targetFolder);
+    FailureReport report;
+    if (result.notRestored.empty()) {
+        report.success = Success::Restored;
+        report.filesUpdated = result.files;
+    } else {
+        report.failure = Failure::NotRestored;
+        report.notRestored = result.notRestored;
+    }
+    return OutcomeOf(report);
 }
 
 PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt, RunState &state) {
     PreparedRun run;
     MissingMember member = MissingMember::None;
-    if (const Failure failure = OpenPackage(gra, programFolder, state, &member); failure != Failure::None) {
-        run.outcome = OutcomeOf(FailureOf(failure));
+    std::string badMember;
+    if (const Failure failure = OpenPackage(gra, programFolder, state, &member, &badMember);
+        failure != Failure::None) {
+        run.outcome = OutcomeOf(FailureOf(failure, badMember));
         run.outcome.detail.member = member;
         return run;
     }
@@ -106,7 +164,7 @@ PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderP
     const platform::TStringList &list = state.controlList;
     FolderQuestion question;
     question.titleUtf8 = platform::Cp932ToUtf8ForDisplay(list[package::kPromptTitleLine]);
-    question.start = FindPromptStart(list, state.contentList, programFolder);
+    question.start = FindPromptStart(list, state.contentList, state.resultList, programFolder);
     std::string folder = prompt(question);
 
     // Read even when no folder was chosen, so a broken quality line is
@@ -123,7 +181,7 @@ PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderP
     run.settings.targetFolder = folder;
 
     const FailureReport verified = VerifyTargets(state, folder);
-    if (verified.failure != Failure::None) {
+    if (verified.failure != Failure::None || verified.success == Success::AlreadyUpdated) {
         run.outcome = OutcomeOf(verified);
         return run;
     }
@@ -131,7 +189,9 @@ PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderP
     return run;
 }
 
-RunOutcome FinishRun(const Gra &gra, RunState &state, const ApplySettings &settings, ApplyObserver *observer) {
+RunOutcome FinishRun(const Gra &gra, RunState &state, const ApplySettings &given, ApplyObserver *observer) {
+    ApplySettings settings = given;
+    if (state.resultList) settings.results = state.resultList;
     FailureReport report;
     const Failure failure = ApplyEntries(state.controlList, *state.dataFile, settings, gra, observer, &report);
     report.failure = failure;

@@ -3,10 +3,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "imagelib/gra.h"
 #include "package/content_sums.h"
 #include "package/data_file.h"
+#include "package/seal.h"
 #include "platform/string_list.h"
 #include "zelfin/engine/apply_progress.h"
 #include "zelfin/engine/entry_passes.h"
@@ -42,9 +44,16 @@ struct RunOutcome {
     // For a success: files written, and the first one's backup name (empty without backups).
     int filesUpdated = 0;
     std::string backupExample;
+    Success success = Success::Updated;
+    std::vector<std::string> notRestored;
 
     [[nodiscard]] FailureReport Report() const {
-        return {failure, fileName, problem, reason, detail, filesUpdated, backupExample};
+        return {failure, fileName, problem, reason, detail, filesUpdated, backupExample, success, notRestored};
+    }
+    // A folder that already holds every result and keeps backups: the
+    // window asks whether to put them back.
+    [[nodiscard]] bool OffersRestore() const {
+        return failure == Failure::None && success == Success::AlreadyUpdated && detail.backupsFound;
     }
 };
 
@@ -55,17 +64,37 @@ struct RunState {
     std::unique_ptr<package::DataFileReader> dataFile;
     // The content list, when the package has one.
     std::optional<package::ContentList> contentList;
+    // The result list, when the package has one.
+    std::optional<package::ContentList> resultList;
 };
+
+// Which seal the package is checked against before anything of it is read:
+// the program's own block by default; tests give one of their own.
+struct SealSource {
+    package::SealState state = package::SealState::Empty;
+    package::Seal seal;
+};
+[[nodiscard]] SealSource OwnSealSource();
 
 // Binds the library and opens the package in programFolder ('/'-terminated):
 // the library, "zelfin.ini" (a regular file, links followed: a folder or a
-// dangling link counts as missing), "zelfin.dat", and "zelfin.sum" when
-// anything has that name. FileMissing for a missing member, BadPackage for
-// a content list that cannot be read, is malformed or names a file that is
-// no entry's. Throws FileOpenError when "zelfin.ini" exists but cannot be
-// opened. member, when given, receives which member a FileMissing concerns.
+// dangling link counts as missing), "zelfin.dat", and "zelfin.sum" and
+// "zelfin.result" when anything has those names. FileMissing for a missing
+// member, BadPackage for a content or result list that cannot be read, is
+// malformed or names a file that is no entry's (a result list must also
+// name every entry's file). Throws FileOpenError when "zelfin.ini" exists but
+// cannot be opened. member, when given, receives which member a FileMissing
+// concerns.
+//
+// First of all, with a filled seal, every member is compared with it: a
+// member that differs, is missing, or is there although it was absent at
+// finishing is BadPackage with its name in badMember, before the library is
+// loaded or a byte of the control list, the data file or the lists is
+// parsed. A malformed seal is BadPackage naming the program itself
+// (programName). An empty seal checks nothing.
 [[nodiscard]] Failure OpenPackage(Gra &gra, const std::string &programFolder, RunState &state,
-                                  MissingMember *member = nullptr);
+                                  MissingMember *member = nullptr, std::string *badMember = nullptr,
+                                  const SealSource &seal = OwnSealSource());
 
 // The header lines the passes need. Throws ListIndexError for a missing
 // line 1 or 2 and ConvertError for a quality line that is not an integer;
@@ -74,12 +103,24 @@ struct RunState {
 
 // Sizes, then content when the package has a content list. Writes nothing.
 // On a failure the report's detail names every missing file and every file
-// of another size (SurveyTargets), whatever the first failure was.
+// of another size (SurveyTargets), whatever the first failure was. With a
+// result list, a folder whose every listed file already holds its result is
+// no failure but Success::AlreadyUpdated (detail.updated names them all,
+// detail.backupsFound says whether there are backups to put back); a folder
+// where only some do keeps its failure, with detail.updated and
+// detail.notUpdated naming the files.
 [[nodiscard]] FailureReport VerifyTargets(const RunState &state, const std::string &targetFolder);
 
+// Puts the backups back (RestoreBackups) for a window's run: Success::Restored
+// with the files counted, or NotRestored naming those not back in their
+// recorded state.
+[[nodiscard]] RunOutcome RestoreRun(const RunState &state, const std::string &targetFolder);
+
 // The applier's run up to the application: bind the library, find the
-// package, prompt for the target folder (opening where the pictures are), read the quality and backup lines,
-// verify. ready is true when the application is all that is left.
+// package, prompt for the target folder (opening where the pictures are), read
+// the quality and backup lines, verify. ready is true when the application is
+// all that is left; a folder already updated is an outcome of its own
+// (Success::AlreadyUpdated).
 struct PreparedRun {
     RunOutcome outcome;
     bool ready = false;

@@ -78,9 +78,11 @@ int ReportVerification(const FailureReport &report, std::FILE *err) {
     return static_cast<int>(ExitStatus::VerificationFailed);
 }
 
-int ReportBadPackage(Failure failure, MissingMember member, std::FILE *err) {
+int ReportBadPackage(Failure failure, MissingMember member, const std::string &badMember, std::FILE *err) {
     if (failure == Failure::BadPackage) {
-        Say(err, "zelfin.sum が正しくありません", "zelfin.sum beside the program is unreadable or does not fit the package");
+        const FailureReport report = FailureOf(failure, badMember);
+        Say(err, FailureText(failure), "the package is damaged");
+        Say(err, BadPackageLine(report), BadPackageLineEnglish(report));
         return static_cast<int>(ExitStatus::BadPackage);
     }
     Say(err, FailureText(failure), "zelfin.ini, zelfin.dat or NVIEWLIB.DLL beside the program is missing");
@@ -98,22 +100,40 @@ const char *StateWords(FileState state) {
     case FileState::Missing: return "ありません / missing";
     case FileState::SizeDiffers: return "大きさが違います / size differs";
     case FileState::ContentDiffers: return "内容が違います / content differs";
+    case FileState::Updated: return "更新済み / updated";
     }
     return "";
+}
+
+// The window's lines as the command line's one line.
+std::string OneLine(std::string text) {
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n')) text[at] = ' ';
+    return text;
+}
+
+void SayEachFile(const std::vector<FileSurvey> &survey, std::FILE *err) {
+    for (const FileSurvey &file : survey) std::fprintf(err, "%s: %s\n", file.name.c_str(), StateWords(file.state));
 }
 
 int Apply(const std::string &folder, Gra &gra, RunState &state, std::FILE *err, const std::atomic<bool> *cancel) {
     const ApplySettings settings = ReadSettings(state.controlList, folder);
     const FailureReport verified = VerifyTargets(state, folder);
-    if (verified.failure != Failure::None) return ReportVerification(verified, err);
+    if (verified.success == Success::AlreadyUpdated && verified.failure == Failure::None) {
+        Say(err, "更新済みです。" + OneLine(SuccessLines(verified)), SuccessLineEnglish(verified));
+        return static_cast<int>(ExitStatus::Done);
+    }
+    if (verified.failure != Failure::None) {
+        // A folder updated in part: every file with its state.
+        if (!verified.detail.updated.empty())
+            SayEachFile(SurveyTargets(state.controlList, state.contentList, folder, state.resultList), err);
+        return ReportVerification(verified, err);
+    }
     PrintingObserver observer(err, cancel);
     const RunOutcome outcome = FinishRun(gra, state, settings, &observer);
     switch (outcome.failure) {
     case Failure::None: {
         // One last line: what happened, where the old files are, how to undo.
-        std::string japanese = SuccessLines(outcome.Report());
-        for (size_t at = japanese.find('\n'); at != std::string::npos; at = japanese.find('\n')) japanese[at] = ' ';
-        Say(err, "更新しました。" + japanese, SuccessLineEnglish(outcome.Report()));
+        Say(err, "更新しました。" + OneLine(SuccessLines(outcome.Report())), SuccessLineEnglish(outcome.Report()));
         return static_cast<int>(ExitStatus::Done);
     }
     case Failure::Cancelled:
@@ -142,11 +162,14 @@ int Apply(const std::string &folder, Gra &gra, RunState &state, std::FILE *err, 
 // size line that is not an integer is the broken package it always was.
 int Check(const std::string &folder, RunState &state, std::FILE *err) {
     const FailureReport verified = VerifyTargets(state, folder);
-    const std::vector<FileSurvey> survey = SurveyTargets(state.controlList, state.contentList, folder);
+    const std::vector<FileSurvey> survey =
+        SurveyTargets(state.controlList, state.contentList, folder, state.resultList);
+    SayEachFile(survey, err);
     size_t bad = 0;
-    for (const FileSurvey &file : survey) {
-        std::fprintf(err, "%s: %s\n", file.name.c_str(), StateWords(file.state));
-        bad += file.state == FileState::Ok ? 0 : 1;
+    for (const FileSurvey &file : survey) bad += file.state == FileState::Ok ? 0 : 1;
+    if (verified.success == Success::AlreadyUpdated && verified.failure == Failure::None) {
+        Say(err, "更新済みです。" + OneLine(SuccessLines(verified)), SuccessLineEnglish(verified));
+        return static_cast<int>(ExitStatus::Done);
     }
     if (verified.failure != Failure::None) {
         const bool backups = verified.detail.backupsFound;
@@ -288,8 +311,10 @@ int RunCommandLine(const std::vector<std::string> &args, Gra &gra, const std::st
     RunState state;
     try {
         MissingMember member = MissingMember::None;
-        if (const Failure failure = OpenPackage(gra, programFolder, state, &member); failure != Failure::None) {
-            return ReportBadPackage(failure, member, err);
+        std::string badMember;
+        if (const Failure failure = OpenPackage(gra, programFolder, state, &member, &badMember);
+            failure != Failure::None) {
+            return ReportBadPackage(failure, member, badMember, err);
         }
         switch (line->mode) {
         case CommandMode::Check: return Check(folder, state, err);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "package/package_files.h"
 #include "platform/file.h"
 #include "platform/int_text.h"
+#include "platform/path.h"
 #include "zelfin/engine/apply_plan.h"
 #include "zelfin/engine/background_flush.h"
 #include "zelfin/engine/entry_paths.h"
@@ -98,9 +100,31 @@ private:
     ApplyObserver *observer_;
 };
 
+// The results by file-system name, as the plan names its files.
+using ExpectedResults = std::map<std::string, std::string>;
+
+ExpectedResults ExpectedOf(const std::optional<package::ContentList> &results) {
+    ExpectedResults expected;
+    if (!results) return expected;
+    for (const package::ContentSum &result : *results) {
+        const std::optional<EntryPaths> paths = MakeEntryPaths("/", result.name);
+        if (paths) expected.emplace(platform::ExtractFileName(paths->target), result.hash);
+    }
+    return expected;
+}
+
+// The new picture is the one the package was made to write: checked before
+// anything is renamed, so a library that writes other bytes changes nothing.
+bool IsExpectedResult(const ExpectedResults &expected, const TargetFolder &folder, const Replacement &replacement) {
+    const auto at = expected.find(replacement.target);
+    if (at == expected.end()) return false;
+    const std::optional<std::string> hash = package::Sha256OfFile(folder.Path() + replacement.newPicture);
+    return hash && *hash == at->second;
+}
+
 void Work(const ApplyPlan &plan, const package::DataFileReader &dataFile, const ApplySettings &settings,
           const Gra &gra, TargetFolder &folder, SharedRun &run, std::vector<Replacement> &replacements,
-          BackgroundFlush *flush) {
+          BackgroundFlush *flush, const ExpectedResults &expected) {
     while (const std::optional<size_t> index = run.Take(plan)) {
         FailureReport report = FailureOf(Failure::WriteFailed, plan[*index].name);
         try {
@@ -110,6 +134,11 @@ void Work(const ApplyPlan &plan, const package::DataFileReader &dataFile, const 
                                         },
                                         flush};
             report = WriteNewPicture(input, folder, replacements[*index], [&run] { return run.Stopping(); });
+            if (report.failure == Failure::None && settings.results &&
+                !IsExpectedResult(expected, folder, replacements[*index])) {
+                report = FailureOf(Failure::WriteFailed, plan[*index].name);
+                report.problem = FileProblem::ResultDiffers;
+            }
         } catch (...) {
             // Memory exhausted or the like: this file cannot be done.
             report.failure = Failure::WriteFailed;
@@ -181,15 +210,17 @@ Failure ApplyEntries(const platform::TStringList &list, const package::DataFileR
     BackgroundFlush *flush = &background;
 #endif
 
+    const ExpectedResults expected = ExpectedOf(settings.results);
     const int requested = settings.workers > 0 ? settings.workers : DefaultWorkerCount();
     const int workers = std::min<int>(requested, static_cast<int>(plan.size()));
     if (workers <= 1) {
         // On the calling thread: the library's state is the caller's own.
-        Work(plan, dataFile, settings, gra, folder, run, replacements, flush);
+        Work(plan, dataFile, settings, gra, folder, run, replacements, flush, expected);
     } else {
         std::vector<std::thread> threads;
         for (int i = 0; i < workers; ++i) {
-            threads.emplace_back([&] { Work(plan, dataFile, settings, gra, folder, run, replacements, flush); });
+            threads.emplace_back(
+                [&] { Work(plan, dataFile, settings, gra, folder, run, replacements, flush, expected); });
         }
         for (std::thread &thread : threads) thread.join();
     }

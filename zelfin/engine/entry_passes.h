@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "imagelib/gra.h"
@@ -37,6 +38,9 @@ struct ApplySettings {
     // How a written new picture is put on disk before the renames; empty:
     // an fsync (tests put failures here).
     std::function<bool(const std::string &path)> flushFile = nullptr;
+    // The package's result list, when it has one: every new picture must
+    // have the SHA-256 it gives for its file.
+    std::optional<package::ContentList> results;
 };
 
 // The workers a run with settings.workers == 0 uses.

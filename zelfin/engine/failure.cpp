@@ -45,6 +45,9 @@ const char *MemberName(MissingMember member) {
 
 std::string DetailLine(const FailureReport &report) {
     const VerifyDetail &d = report.detail;
+    if (!d.updated.empty() && !d.notUpdated.empty())
+        return "一部のﾌｧｲﾙだけが更新済みです。更新済み: " + NamesJa(d.updated) + " / 未更新: " + NamesJa(d.notUpdated) +
+               "。ﾌｧｲﾙは何も変更していません。元に戻すには --restore --folder で実行してください";
     if (report.failure == Failure::FileMissing) {
         if (d.member == MissingMember::Library)
             return "NVIEWLIB.DLL がないか読み込めません。このﾌﾟﾛｸﾞﾗﾑと同じﾌｫﾙﾀﾞに NVIEWLIB.DLL を置いてください";
@@ -67,6 +70,9 @@ std::string DetailLine(const FailureReport &report) {
 
 std::string DetailLineEnglish(const FailureReport &report) {
     const VerifyDetail &d = report.detail;
+    if (!d.updated.empty() && !d.notUpdated.empty())
+        return "only some files are updated already: updated " + NamesEn(d.updated) + "; not updated " +
+               NamesEn(d.notUpdated) + "; nothing was changed; to undo, run with --restore --folder";
     if (report.failure == Failure::FileMissing) {
         if (d.member == MissingMember::Library)
             return "NVIEWLIB.DLL is missing or cannot be loaded: put it beside the program";
@@ -86,6 +92,13 @@ std::string DetailLineEnglish(const FailureReport &report) {
 }
 
 std::string SuccessLines(const FailureReport &report) {
+    if (report.success == Success::AlreadyUpdated) {
+        const std::string text = std::to_string(report.detail.updated.size()) +
+                                 " 個のﾌｧｲﾙはこのﾊﾟｯｹｰｼﾞで既に更新されています。ﾌｧｲﾙは何も変更していません";
+        return report.detail.backupsFound ? text + "\n元に戻すには --restore --folder で実行してください" : text;
+    }
+    if (report.success == Success::Restored)
+        return std::to_string(report.filesUpdated) + " 個のﾌｧｲﾙを更新前に戻しました";
     if (report.filesUpdated == 0) return "更新するﾌｧｲﾙはありませんでした。ﾌｧｲﾙは何も変更されていません";
     std::string text = std::to_string(report.filesUpdated) + " 個のﾌｧｲﾙを更新しました";
     if (report.backupExample.empty()) return text + " (元のﾌｧｲﾙは残していません)";
@@ -94,6 +107,12 @@ std::string SuccessLines(const FailureReport &report) {
 }
 
 std::string SuccessLineEnglish(const FailureReport &report) {
+    if (report.success == Success::AlreadyUpdated)
+        return "already updated: " + std::to_string(report.detail.updated.size()) +
+               " files already hold what this package writes; nothing was changed" +
+               (report.detail.backupsFound ? "; to undo, run with --restore --folder" : "");
+    if (report.success == Success::Restored)
+        return "restored: " + std::to_string(report.filesUpdated) + " files are back as before the update";
     if (report.filesUpdated == 0) return "done: no file to update, nothing was changed";
     std::string text = "done: " + std::to_string(report.filesUpdated) +
                        (report.filesUpdated == 1 ? " file updated" : " files updated");
@@ -111,6 +130,7 @@ const char *FailureText(Failure failure) {
     case Failure::Cancelled: return "中止しました";
     case Failure::NotRolledBack: return "書き込めませんでした";
     case Failure::BadPackage: return "ﾊﾟｯｹｰｼﾞが壊れています";
+    case Failure::NotRestored: return "元に戻せませんでした";
     case Failure::None: break;
     }
     return "";
@@ -122,6 +142,7 @@ std::string ProblemLine(const FailureReport &report) {
     case FileProblem::Unreadable: return WithReason(name + " を画像として読み込めません", report.reason);
     case FileProblem::NotWritten: return WithReason(name + " の新しいﾌｧｲﾙを書き込めません", report.reason);
     case FileProblem::BlobUnreadable: return WithReason(name + " に貼る画像 (zelfin.dat) を読み込めません", report.reason);
+    case FileProblem::ResultDiffers: return name + " の新しい画像がﾊﾟｯｹｰｼﾞの作成時に求めた結果 (zelfin.result) と違います";
     case FileProblem::None: break;
     }
     return std::string();
@@ -134,14 +155,35 @@ std::string ProblemLineEnglish(const FailureReport &report) {
     case FileProblem::NotWritten: return WithReason("the new " + name + " could not be written", report.reason);
     case FileProblem::BlobUnreadable:
         return WithReason("a rectangle for " + name + " in zelfin.dat cannot be read", report.reason);
+    case FileProblem::ResultDiffers:
+        return "the new " + name + " differs from the result the package was made to write (zelfin.result)";
     case FileProblem::None: break;
     }
     return std::string();
 }
 
+std::string BadPackageLine(const FailureReport &report) {
+    const std::string member = report.fileName.empty() ? "zelfin.sum" : report.fileName;
+    return member + " が壊れているか、作成時のものと違います。ﾊﾟｯｹｰｼﾞを入手し直してください";
+}
+
+std::string BadPackageLineEnglish(const FailureReport &report) {
+    const std::string member = report.fileName.empty() ? "zelfin.sum" : report.fileName;
+    return member + " beside the program is damaged or not the one the package was made with; "
+                    "get the package again. Nothing was read or changed";
+}
+
 std::string WindowText(const FailureReport &report) {
-    if (report.failure == Failure::None) return "更新しました。\n" + SuccessLines(report);
+    if (report.failure == Failure::None) {
+        switch (report.success) {
+        case Success::AlreadyUpdated: return "更新済みです。\n" + SuccessLines(report);
+        case Success::Restored: return "元に戻しました。\n" + SuccessLines(report);
+        case Success::Updated: break;
+        }
+        return "更新しました。\n" + SuccessLines(report);
+    }
     std::string text = FailureText(report.failure);
+    if (!report.detail.updated.empty()) return text + "\n" + DetailLine(report);
     const std::string problem = ProblemLine(report);
     if (!problem.empty()) text += "\n" + problem;
     switch (report.failure) {
@@ -150,7 +192,8 @@ std::string WindowText(const FailureReport &report) {
     case Failure::NotRolledBack: return text + "\n" + "元に戻せなかったﾌｧｲﾙがあります";
     case Failure::ContentMismatch:
         return report.fileName + "\n" + "の内容がﾊﾟｯｹｰｼﾞの作成時と異なります";
-    case Failure::BadPackage: return text + "\n(zelfin.sum)";
+    case Failure::BadPackage: return text + "\n" + BadPackageLine(report);
+    case Failure::NotRestored: return text + "\n" + NamesJa(report.notRestored);
     case Failure::FileMissing:
     case Failure::SizeMismatch: {
         const std::string detail = DetailLine(report);

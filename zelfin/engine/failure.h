@@ -16,7 +16,15 @@ enum class Failure {
     WriteFailed,      // writing the new pictures failed; nothing was changed
     Cancelled,        // the user cancelled; nothing was changed
     NotRolledBack,    // writing failed and not everything could be put back
-    BadPackage,       // the content list is unreadable or does not fit the package
+    BadPackage,       // a package member differs from its seal, or a list is unreadable or does not fit
+    NotRestored,      // putting the backups back left a file not in its recorded state
+};
+
+// What a run that changed nothing it should not have did.
+enum class Success {
+    Updated,         // the new pictures were written
+    AlreadyUpdated,  // every listed file already held its result: nothing written
+    Restored,        // the backups were put back
 };
 
 // What went wrong with one file when writing failed, for the line under the
@@ -26,6 +34,7 @@ enum class FileProblem {
     Unreadable,      // the image library cannot read the target as a picture
     NotWritten,      // the library could not write its new picture
     BlobUnreadable,  // a recorded rectangle in zelfin.dat does not decode
+    ResultDiffers,   // the new picture is not the one the package says it must be
 };
 
 // Which package member beside the program a FileMissing concerns; None when
@@ -38,8 +47,12 @@ struct VerifyDetail {
     MissingMember member = MissingMember::None;
     std::vector<std::string> missing;    // listed files not in the folder (UTF-8), list order
     std::vector<std::string> differing;  // listed files whose size differs
+    // A folder only partly updated: the files that already hold their
+    // result, and the others, each in list order.
+    std::vector<std::string> updated;
+    std::vector<std::string> notUpdated;
     size_t listed = 0;                   // distinct files the package lists
-    bool backupsFound = false;           // a differing file has a backup ("~") beside it
+    bool backupsFound = false;           // a differing or updated file has a backup ("~") beside it
 };
 
 // A failure and, where the text names one, the file it concerns (UTF-8, no
@@ -56,6 +69,9 @@ struct FailureReport {
     // one (UTF-8, no folder), empty when the package keeps no backups.
     int filesUpdated = 0;
     std::string backupExample;
+    Success success = Success::Updated;
+    // NotRestored: the files not back in their recorded state.
+    std::vector<std::string> notRestored;
 };
 
 // A report of failure about fileName (may be empty), with nothing else said.
@@ -88,6 +104,11 @@ struct FailureReport {
 // for the window) and English (one line for the command line).
 [[nodiscard]] std::string SuccessLines(const FailureReport &report);
 [[nodiscard]] std::string SuccessLineEnglish(const FailureReport &report);
+
+// The line under "ﾊﾟｯｹｰｼﾞが壊れています": the member concerned and the way
+// out. Japanese for the windows, English for the command line's second half.
+[[nodiscard]] std::string BadPackageLine(const FailureReport &report);
+[[nodiscard]] std::string BadPackageLineEnglish(const FailureReport &report);
 
 // What the result window shows: for a success "更新しました。" and the
 // success lines; otherwise the fixed text, then the file's problem

@@ -11,16 +11,22 @@ namespace zelfin {
 
 namespace {
 
-bool AllOk(const std::vector<FileSurvey> &survey) {
-    return !survey.empty() &&
-           std::all_of(survey.begin(), survey.end(), [](const FileSurvey &f) { return f.state == FileState::Ok; });
+bool All(const std::vector<FileSurvey> &survey, bool updatedToo) {
+    return !survey.empty() && std::all_of(survey.begin(), survey.end(), [updatedToo](const FileSurvey &f) {
+        return f.state == FileState::Ok || (updatedToo && f.state == FileState::Updated);
+    });
 }
 
 bool HoldsPictures(const platform::TStringList &list, const std::optional<package::ContentList> &sums,
-                   const std::string &folder) {
+                   const std::optional<package::ContentList> &results, const std::string &folder) {
     // Sizes alone rule out nearly every folder without reading a byte.
-    if (!AllOk(SurveyTargets(list, std::nullopt, folder))) return false;
-    return !sums || AllOk(SurveyTargets(list, sums, folder));
+    const std::vector<FileSurvey> sizes = SurveyTargets(list, std::nullopt, folder);
+    if (All(sizes, false)) return !sums || All(SurveyTargets(list, sums, folder), false);
+    // Files already updated have other sizes: only where every name is
+    // there are they hashed against the results.
+    const bool allThere = std::none_of(sizes.begin(), sizes.end(),
+                                       [](const FileSurvey &f) { return f.state == FileState::Missing; });
+    return results && allThere && All(SurveyTargets(list, sums, folder, results), true);
 }
 
 // "/a/b/" -> "/a/"; a root stays itself.
@@ -33,7 +39,7 @@ std::string ParentFolder(const std::string &folder) {
 }  // namespace
 
 PromptStart FindPromptStart(const platform::TStringList &list, const std::optional<package::ContentList> &sums,
-                            const std::string &programFolder) {
+                            const std::optional<package::ContentList> &results, const std::string &programFolder) {
     const std::string parent = ParentFolder(programFolder);
     std::vector<std::string> candidates{programFolder};
     if (parent != programFolder) {
@@ -47,7 +53,7 @@ PromptStart FindPromptStart(const platform::TStringList &list, const std::option
         }
     }
     for (const std::string &folder : candidates)
-        if (HoldsPictures(list, sums, folder)) return {folder, true};
+        if (HoldsPictures(list, sums, results, folder)) return {folder, true};
     return {parent, false};
 }
 

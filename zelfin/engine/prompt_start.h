@@ -22,13 +22,15 @@ inline constexpr size_t kMaxFoldersSearched = 256;
 
 // Recipients put the package beside or inside their pictures' folder: looks
 // for a folder that holds every file the entries name with its recorded size
-// (and, where the content list has it, its recorded content) among
+// (and, where the content list has it, its recorded content), or with a
+// result list each file either so or already holding its result, among
 // programFolder ('/'-terminated), its parent and the parent's sub-folders,
 // in that order; the first found is chosen. None found (or no entries): the
 // parent, nothing chosen. Reads sizes first and hashes only in a folder
 // where every size matches; writes nothing.
 [[nodiscard]] PromptStart FindPromptStart(const platform::TStringList &list,
                                           const std::optional<package::ContentList> &sums,
+                                          const std::optional<package::ContentList> &results,
                                           const std::string &programFolder);
 
 }  // namespace zelfin

@@ -14,6 +14,13 @@ inline constexpr const char *kButtonText = "OK";
 inline constexpr const char *kFontFace = "ＭＳ Ｐゴシック";
 inline constexpr int kFontPixels = 12;
 
+// Asked (Yes and No, question icon) when the chosen folder already holds
+// what the package writes and the old files are kept beside it: はい puts
+// them back, いいえ ends the program with nothing changed.
+inline constexpr const char *kRestoreQuestion =
+    "このﾌｫﾙﾀﾞのﾌｧｲﾙは既にこのﾊﾟｯｹｰｼﾞで更新されています。\nﾊﾞｯｸｱｯﾌﾟから更新前のﾌｧｲﾙに戻しますか?";
+inline constexpr const char *kRestoreCaption = "確認";
+
 inline constexpr int kClientWidth = 209;
 inline constexpr int kClientHeight = 88;
 inline constexpr int kTextLeft = 16;

@@ -9,10 +9,12 @@ set(ZELFIN_ENGINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/entry_paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/failure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/new_picture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/own_seal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_relay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prompt_start.cpp
   ${CMAKE_CURRENT_LIST_DIR}/put_into_place.cpp
   ${CMAKE_CURRENT_LIST_DIR}/restore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/result_prediction.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/target_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/target_survey.cpp

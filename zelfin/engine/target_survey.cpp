@@ -12,7 +12,8 @@ namespace zelfin {
 
 std::vector<FileSurvey> SurveyTargets(const platform::TStringList &list,
                                       const std::optional<package::ContentList> &sums,
-                                      const std::string &targetFolder) {
+                                      const std::string &targetFolder,
+                                      const std::optional<package::ContentList> &results) {
     std::vector<FileSurvey> survey;
     std::map<std::string, size_t> byName;  // code page 932 name -> index in survey
     std::vector<std::optional<EntryPaths>> paths;
@@ -42,16 +43,26 @@ std::vector<FileSurvey> SurveyTargets(const platform::TStringList &list,
             platform::TryStrToInt(list[package::EntryLine(k, package::EntryField::Size)]);
         if (!recorded || *recorded != sizes[at->second]) file.state = FileState::SizeDiffers;
     }
-    if (!sums) return survey;
-    for (const package::ContentSum &sum : *sums) {
-        const auto at = byName.find(sum.name);
-        if (at == byName.end() || survey[at->second].state != FileState::Ok) continue;
-        const std::optional<std::string> hash = package::Sha256OfFile(paths[at->second]->target);
-        if (!hash) {
-            survey[at->second].state = FileState::Missing;
-        } else if (*hash != sum.hash) {
-            survey[at->second].state = FileState::ContentDiffers;
+    if (sums) {
+        for (const package::ContentSum &sum : *sums) {
+            const auto at = byName.find(sum.name);
+            if (at == byName.end() || survey[at->second].state != FileState::Ok) continue;
+            const std::optional<std::string> hash = package::Sha256OfFile(paths[at->second]->target);
+            if (!hash) {
+                survey[at->second].state = FileState::Missing;
+            } else if (*hash != sum.hash) {
+                survey[at->second].state = FileState::ContentDiffers;
+            }
         }
+    }
+    if (!results) return survey;
+    for (const package::ContentSum &result : *results) {
+        const auto at = byName.find(result.name);
+        if (at == byName.end()) continue;
+        FileSurvey &file = survey[at->second];
+        if (file.state != FileState::SizeDiffers && file.state != FileState::ContentDiffers) continue;
+        const std::optional<std::string> hash = package::Sha256OfFile(paths[at->second]->target);
+        if (hash && *hash == result.hash) file.state = FileState::Updated;
     }
     return survey;
 }
@@ -61,11 +72,17 @@ VerifyDetail DetailOf(const std::vector<FileSurvey> &survey) {
     detail.listed = survey.size();
     for (const FileSurvey &file : survey) {
         if (file.state == FileState::Missing) detail.missing.push_back(file.name);
-        if (file.state == FileState::SizeDiffers) {
-            detail.differing.push_back(file.name);
-            detail.backupsFound = detail.backupsFound || file.backupExists;
+        if (file.state == FileState::SizeDiffers) detail.differing.push_back(file.name);
+        if (file.state == FileState::Updated) {
+            detail.updated.push_back(file.name);
+        } else {
+            detail.notUpdated.push_back(file.name);
         }
+        if (file.state == FileState::SizeDiffers || file.state == FileState::Updated)
+            detail.backupsFound = detail.backupsFound || file.backupExists;
     }
+    // Named only for a folder partly updated.
+    if (detail.updated.empty()) detail.notUpdated.clear();
     return detail;
 }
 

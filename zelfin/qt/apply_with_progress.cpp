@@ -17,15 +17,22 @@ namespace zelfin {
 
 RunOutcome ApplyWithProgress(const Gra &gra, RunState &state, const ApplySettings &settings,
                              const ProgressOptions &options) {
+    RunOutcome outcome;
+    RunWithProgress([&](ApplyObserver &observer) { outcome = FinishRun(gra, state, settings, &observer); }, options,
+                    progress_view::kCaption);
+    return outcome;
+}
+
+void RunWithProgress(const std::function<void(ApplyObserver &observer)> &run, const ProgressOptions &options,
+                     const char *caption, QWidget *parent) {
     ProgressRelay relay(options.spy);
     QEventLoop loop;
     std::atomic<bool> finished{false};
-    RunOutcome outcome;
     std::exception_ptr thrown;
 
     std::thread work([&] {
         try {
-            outcome = FinishRun(gra, state, settings, &relay);
+            run(relay);
         } catch (...) {
             thrown = std::current_exception();
         }
@@ -33,7 +40,7 @@ RunOutcome ApplyWithProgress(const Gra &gra, RunState &state, const ApplySetting
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
 
-    ProgressWindow window;
+    ProgressWindow window(parent, caption);
     QObject::connect(&window, &ProgressWindow::cancelRequested, [&relay] { relay.RequestCancel(); });
     QElapsedTimer clock;
     clock.start();
@@ -51,7 +58,6 @@ RunOutcome ApplyWithProgress(const Gra &gra, RunState &state, const ApplySetting
     refresh.stop();
     window.hide();
     if (thrown) std::rethrow_exception(thrown);
-    return outcome;
 }
 
 }  // namespace zelfin

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "zelfin/engine/applier_run.h"
 #include "zelfin/engine/progress_relay.h"
 
@@ -13,6 +15,15 @@ struct ProgressOptions {
     // (tests watch and pace the run with it). May be null.
     ApplyObserver *spy = nullptr;
 };
+
+// Runs work on a thread of its own while the calling (UI) thread keeps its
+// event loop turning; once it has taken options.delayMs, the progress window
+// captioned caption shows which file is worked on and lets the user cancel
+// (the work hears it through the observer it is given). Returns when the
+// work has ended, the window gone; an exception out of the work is thrown
+// again here, on the calling thread.
+void RunWithProgress(const std::function<void(ApplyObserver &observer)> &work, const ProgressOptions &options,
+                     const char *caption, QWidget *parent = nullptr);
 
 // Runs FinishRun on a thread of its own while the calling (UI) thread keeps
 // its event loop turning; once the work has taken delayMs, the progress

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "zelfin/engine/applier_run.h"
+#include "zelfin/engine/result_view.h"
 #include "zelfin/qt/result_window.h"
 
 namespace zelfin {
@@ -28,8 +29,15 @@ int RunZelfinProgram(platform::Dialogs &dialogs, Gra &gra, const std::string &pr
                 .toStdString();
         };
         const PreparedRun prepared = PrepareRun(gra, programFolder, prompt, state);
-        const RunOutcome outcome =
+        RunOutcome outcome =
             prepared.ready ? ApplyWithProgress(gra, state, prepared.settings, progress) : prepared.outcome;
+        if (outcome.OffersRestore()) {
+            const int answer = dialogs.MessageBox(&form, QString::fromUtf8(result_view::kRestoreQuestion),
+                                                  QString::fromUtf8(result_view::kRestoreCaption),
+                                                  platform::kMbYesNoQuestion);
+            if (answer != platform::kIdYes) return 0;
+            outcome = RestoreRun(state, prepared.settings.targetFolder);
+        }
         if (outcome.kind == RunOutcome::Kind::EndQuietly) return 0;
         form.ShowOutcome(outcome.Report());
         form.show();

@@ -10,9 +10,9 @@
 
 namespace zelfin {
 
-ProgressWindow::ProgressWindow(QWidget *parent)
+ProgressWindow::ProgressWindow(QWidget *parent, const char *caption)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-    setWindowTitle(QString::fromUtf8(progress_view::kCaption));
+    setWindowTitle(QString::fromUtf8(caption));
     setObjectName(QStringLiteral("ProgressWindow"));
     auto *layout = new QVBoxLayout(this);
     fileLabel = new QLabel(this);

@@ -14,7 +14,8 @@ namespace zelfin {
 class ProgressWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit ProgressWindow(QWidget *parent = nullptr);
+    // caption: "更新中" for the applier; the authoring tool's finishing has its own.
+    explicit ProgressWindow(QWidget *parent = nullptr, const char *caption = progress_view::kCaption);
 
     // The latest file started; the count and the bar both tell the files
     // written.

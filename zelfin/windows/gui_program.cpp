@@ -7,6 +7,7 @@
 #include "platform/win32/wide_path.h"
 #include "zelfin/engine/applier_run.h"
 #include "zelfin/engine/failure.h"
+#include "zelfin/engine/result_view.h"
 #include "zelfin/windows/folder_browser.h"
 #include "zelfin/windows/progress_window.h"
 #include "zelfin/windows/result_window.h"
@@ -40,8 +41,14 @@ int RunWindowProgram(HINSTANCE instance, Gra &gra, const std::string &programFol
             return BrowseForFolder(window.Handle(), question.titleUtf8, question.start);
         };
         const PreparedRun prepared = PrepareRun(gra, programFolder, prompt, state);
-        const RunOutcome outcome =
+        RunOutcome outcome =
             prepared.ready ? ApplyWithProgressWindow(instance, gra, state, prepared.settings) : prepared.outcome;
+        if (outcome.OffersRestore()) {
+            const int answer = MessageBoxW(window.Handle(), Wide(result_view::kRestoreQuestion).c_str(),
+                                           Wide(result_view::kRestoreCaption).c_str(), MB_YESNO | MB_ICONQUESTION);
+            if (answer != IDYES) return 0;
+            outcome = RestoreRun(state, prepared.settings.targetFolder);
+        }
         if (outcome.kind == RunOutcome::Kind::EndQuietly) return 0;
         window.ShowOutcome(outcome.Report());
         return window.RunUntilClosed();

@@ -81,7 +81,7 @@ HWND Child(const wchar_t *cls, const std::wstring &text, DWORD style, int x, int
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
 }
 
-void Build(Progress &p, HINSTANCE instance) {
+void Build(Progress &p, HINSTANCE instance, const char *caption) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     platform::win32::RegisterWindowClass(instance, kClassName, Procedure);
@@ -89,7 +89,7 @@ void Build(Progress &p, HINSTANCE instance) {
     RECT outer{0, 0, kClientWidth, kClientHeight};
     AdjustWindowRectEx(&outer, kStyle, FALSE, WS_EX_DLGMODALFRAME);
     const int w = outer.right - outer.left, h = outer.bottom - outer.top;
-    p.window = CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, Wide(progress_view::kCaption).c_str(), kStyle,
+    p.window = CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, Wide(caption).c_str(), kStyle,
                                (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w,
                                h, nullptr, nullptr, instance, nullptr);
     SetWindowLongPtrW(p.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&p));
@@ -110,13 +110,21 @@ void Build(Progress &p, HINSTANCE instance) {
 
 RunOutcome ApplyWithProgressWindow(HINSTANCE instance, const Gra &gra, RunState &state,
                                    const ApplySettings &settings) {
-    Progress progress;
-    Build(progress, instance);
     RunOutcome outcome;
+    RunWithProgressWindow(
+        instance, [&](ApplyObserver &observer) { outcome = FinishRun(gra, state, settings, &observer); },
+        progress_view::kCaption);
+    return outcome;
+}
+
+void RunWithProgressWindow(HINSTANCE instance, const std::function<void(ApplyObserver &observer)> &run,
+                           const char *caption) {
+    Progress progress;
+    Build(progress, instance, caption);
     std::exception_ptr thrown;
     std::thread work([&] {
         try {
-            outcome = FinishRun(gra, state, settings, &progress.relay);
+            run(progress.relay);
         } catch (...) {
             thrown = std::current_exception();
         }
@@ -134,7 +142,6 @@ RunOutcome ApplyWithProgressWindow(HINSTANCE instance, const Gra &gra, RunState 
     DestroyWindow(progress.window);
     if (progress.font) DeleteObject(progress.font);
     if (thrown) std::rethrow_exception(thrown);
-    return outcome;
 }
 
 }  // namespace zelfin::win32

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/win32/windows_api.h"
 
+#include <functional>
+
 #include "zelfin/engine/applier_run.h"
 
 class Gra;
@@ -16,5 +18,10 @@ namespace zelfin::win32 {
 // here, on this thread.
 [[nodiscard]] RunOutcome ApplyWithProgressWindow(HINSTANCE instance, const Gra &gra, RunState &state,
                                                  const ApplySettings &settings);
+
+// The same for any work that reports through an observer, the window
+// captioned caption (the authoring tool's finishing has its own).
+void RunWithProgressWindow(HINSTANCE instance, const std::function<void(ApplyObserver &observer)> &work,
+                           const char *caption);
 
 }  // namespace zelfin::win32

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "imagelib/gra.h"
@@ -21,6 +23,7 @@
 #include "zelforge/core/begin_marking.h"
 #include "zelforge/core/finish_package.h"
 #include "zelforge/core/record_entry.h"
+#include "zelforge/core/result_hashes.h"
 #include "zelforge/core/settings_check.h"
 #include "zelforge/core/start_package.h"
 #include "zelforge/core/texts.h"
@@ -62,6 +65,7 @@ public:
         if (!finishing_) return;
         platform::DeleteFile(vars_.PackageFolder + package::kControlListName);
         platform::DeleteFile(vars_.PackageFolder + package::kContentListName);
+        platform::DeleteFile(vars_.PackageFolder + package::kResultListName);
         if (!distributionWasThere_) platform::DeleteFile(vars_.DistributionPath);
         if (!libraryWasThere_) platform::DeleteFile(vars_.PackageFolder + package::kImageLibraryName);
     }
@@ -72,6 +76,27 @@ private:
     bool finishing_ = false;
     bool distributionWasThere_ = true;
     bool libraryWasThere_ = true;
+};
+
+// Finishing works out every file's result: the same counter as the pairs,
+// over the files, and the same interrupt.
+class ResultProgress : public zelfin::ApplyObserver {
+public:
+    explicit ResultProgress(const BatchIo &io) : io_(io) {}
+    void FileStarted(int number, int total, const std::string &nameUtf8) override {
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (!progress_) progress_ = std::make_unique<BatchProgress>(io_.err, io_.progressOnTerminal, total);
+        progress_->Done(number, nameUtf8);
+    }
+    bool CancelRequested() override { return io_.cancel != nullptr && io_.cancel->load(); }
+    void Finish() {
+        if (progress_) progress_->Finish();
+    }
+
+private:
+    const BatchIo &io_;
+    std::mutex lock_;
+    std::unique_ptr<BatchProgress> progress_;
 };
 
 class BatchRecorder {
@@ -131,10 +156,18 @@ public:
     [[nodiscard]] const std::string &DistributionPath() const { return vars_.DistributionPath; }
 
     // Finishing as the window does it. False, with the reason said, when it failed.
-    bool Finish(const std::string &toolFolder) {
+    bool Finish(const std::string &toolFolder, zelfin::ApplyObserver *observer) {
         cleanup_.NoteFinishing();
         try {
-            const auto failed = FinishPackage(vars_, toolFolder);
+            const zelfin::PredictionResult predicted = PredictPackageResults(vars_, gra_, observer);
+            if (predicted.verdict != zelfin::PredictionVerdict::Predicted) {
+                const std::string text = PredictionFailureText(predicted);
+                progress_.Say(text.empty() ? texts::kInterrupted : text,
+                              "working out the results of " + (predicted.file.empty() ? "the package" : predicted.file) +
+                                  " failed");
+                return false;
+            }
+            const auto failed = FinishPackage(vars_, toolFolder, predicted.results);
             if (failed && failed->empty()) return true;
             if (failed) progress_.Say(CopyFailureText(*failed), "copying into the package failed");
         } catch (const std::exception &e) {
@@ -194,7 +227,8 @@ int64_t PackageBytes(const std::string &distributionPath) {
     int64_t total = 0;
     for (const std::string &path :
          {distributionPath, folder + package::kDataFileName, folder + package::kControlListName,
-          folder + package::kContentListName, folder + package::kImageLibraryName}) {
+          folder + package::kContentListName, folder + package::kResultListName,
+          folder + package::kImageLibraryName}) {
         platform::File file = platform::File::OpenRead(path);
         if (file.IsOpen()) total += std::max<int64_t>(0, file.Size());
     }
@@ -309,7 +343,10 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
         counter.Say(texts::kNothingChanged, "nothing changed; no package written");
         return skipped ? BatchExit::NothingChangedSkips : BatchExit::NothingChanged;
     }
-    const bool finished = !failed && (io.cancel == nullptr || !io.cancel->load()) && recorder.Finish(toolFolder);
+    ResultProgress resultProgress(io);
+    const bool finished =
+        !failed && (io.cancel == nullptr || !io.cancel->load()) && recorder.Finish(toolFolder, &resultProgress);
+    resultProgress.Finish();
     if (finished) {
         summary.packageFolder = platform::ExtractFilePath(recorder.DistributionPath());
         summary.packageBytes = PackageBytes(recorder.DistributionPath());

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,11 @@ struct AuthoringVars {
     // file name, in order: "zelfin.sum" at finishing.
     std::string OldFileHash;
     package::ContentList ContentSums;
+    // Where the old JPEG of the current intake lies, and the first path
+    // recorded for each name of ContentSums: finishing works out from these
+    // files what the applier will write.
+    std::string OldFilePath;
+    std::map<std::string, std::string> OldFilePaths;
 
     // Corners of the update rectangle; an x of -1 means not set.
     int32_t X1 = 0;

@@ -31,7 +31,7 @@ MarkingStart ReadOldFile(const std::string &path, OldFileNote &note) {
     std::optional<std::string> hash = package::Sha256OfFile(path);
     if (!hash) return MarkingStart::OldFileUnreadable;
 
-    note = {*name, static_cast<int32_t>(size), std::move(*hash)};
+    note = {*name, static_cast<int32_t>(size), std::move(*hash), path};
     return MarkingStart::Started;
 }
 
@@ -45,6 +45,7 @@ MarkingStart BeginMarking(platform::PictureHolder &image1, const platform::Pictu
     vars.OldFileName = std::move(note.name);
     vars.OldFileSize = note.size;
     vars.OldFileHash = std::move(note.hash);
+    vars.OldFilePath = std::move(note.path);
 
     const NvBitmap *update = image2.Picture();
     NvBitmap *shown = image1.Canvas();

@@ -1,7 +1,10 @@
 #include "zelforge/core/finish_package.h"
 
+#include <utility>
+
 #include "package/content_sums.h"
 #include "package/package_files.h"
+#include "package/seal.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/path.h"
@@ -14,7 +17,7 @@ namespace {
 // The package's own members must survive whatever name the author gave the
 // distribution file.
 bool NamesAMember(const std::string &fileName) {
-    for (const char *member : {package::kControlListName, package::kDataFileName, package::kImageLibraryName})
+    for (const char *member : package::kSealedMembers)
         if (fileName == member) return true;
     return false;
 }
@@ -42,18 +45,25 @@ ApplierSource ApplierSourceFor(const std::string &distributionName, const std::s
     return present ? ApplierSource{windows, false} : ApplierSource{toolFolder, true};
 }
 
-std::optional<std::vector<FailedCopy>> FinishPackage(AuthoringVars &vars, const std::string &toolFolder) {
+std::optional<std::vector<FailedCopy>> FinishPackage(AuthoringVars &vars, const std::string &toolFolder,
+                                                     const package::ContentList &results) {
     if (!vars.DataFile) return std::nullopt;
     const std::string listPath = vars.PackageFolder + package::kControlListName;
     vars.ControlList.SaveToFile(listPath);
-    const std::string sums = package::FormatContentList(vars.ContentSums);
-    const std::string sumPath = vars.PackageFolder + package::kContentListName;
-    if (!platform::WriteWholeFile(sumPath, sums.data(), sums.size())) {
-        // The package is still open: a control list left in the folder would
-        // outlive a cancel, and with the data file make a package without its
-        // content list.
-        platform::DeleteFile(listPath);
-        throw platform::FileCreateError(sumPath);
+    // The package is still open until both lists are in: a control list left
+    // in the folder would outlive a cancel, and with the data file make a
+    // package without its lists.
+    std::vector<std::string> written{listPath};
+    using Member = std::pair<const char *, const package::ContentList *>;
+    for (const auto &[name, list] : {Member{package::kContentListName, &vars.ContentSums},
+                                     Member{package::kResultListName, &results}}) {
+        const std::string bytes = package::FormatContentList(*list);
+        const std::string path = vars.PackageFolder + name;
+        if (!platform::WriteWholeFile(path, bytes.data(), bytes.size())) {
+            for (const std::string &done : written) platform::DeleteFile(done);
+            throw platform::FileCreateError(path);
+        }
+        written.push_back(path);
     }
     vars.DataFile->Close();
     vars.DataFile.reset();
@@ -62,13 +72,28 @@ std::optional<std::vector<FailedCopy>> FinishPackage(AuthoringVars &vars, const 
     const std::string source =
         ApplierSourceFor(platform::ExtractFileName(vars.DistributionPath), toolFolder).folder;
     const FailedCopy applier{source + package::kApplierTemplateName, vars.DistributionPath};
-    if (NamesAMember(platform::ExtractFileName(applier.to)) || !platform::CopyFileOverwrite(applier.from, applier.to))
-        failed.push_back(applier);
+    const bool applierCopied = !NamesAMember(platform::ExtractFileName(applier.to)) &&
+                               platform::CopyFileOverwrite(applier.from, applier.to);
     const FailedCopy library{source + package::kImageLibraryName,
                              vars.PackageFolder + package::kImageLibraryName};
     if (!platform::CopyFileOverwrite(library.from, library.to)) failed.push_back(library);
+    // Last, once every other member is in place: the applier vouches for
+    // them. An applier whose seal could not be written is not handed out
+    // unsealed as if it were sealed.
+    if (applierCopied && SealApplier(vars) == package::SealWrite::Failed) {
+        platform::DeleteFile(applier.to);
+        failed.insert(failed.begin(), applier);
+    } else if (!applierCopied) {
+        failed.insert(failed.begin(), applier);
+    }
     vars.PackageFinished = true;
     return failed;
+}
+
+package::SealWrite SealApplier(const AuthoringVars &vars) {
+    const std::optional<package::Seal> seal = package::SealOfFolder(vars.PackageFolder);
+    if (!seal) return package::SealWrite::Failed;
+    return package::WriteSealInto(vars.DistributionPath, *seal);
 }
 
 std::string CompletionText(const std::string &distributionName, bool windowsMissing) {
@@ -76,7 +101,7 @@ std::string CompletionText(const std::string &distributionName, bool windowsMiss
     // The content list travels with the other members: without it the
     // recipient's applier can check sizes only.
     for (const char *member : {package::kDataFileName, package::kControlListName, package::kContentListName,
-                               package::kImageLibraryName})
+                               package::kResultListName, package::kImageLibraryName})
         text += std::string("\n") + texts::kListBullet + member;
     text += std::string("\n") + texts::kCompletionLastLine;
     if (windowsMissing) text += std::string("\n\n") + texts::kNoWindowsApplier;

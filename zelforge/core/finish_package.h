@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "package/seal.h"
 #include "zelforge/core/authoring_vars.h"
 
 namespace zelforge {
@@ -29,19 +30,26 @@ struct ApplierSource {
 // "zelfin.exx" and "NVIEWLIB.DLL" taken from ApplierSourceFor's folder.
 //
 // The control list is saved as "zelfin.ini" first, then the content list
-// (ContentSums) as "zelfin.sum": when either fails the platform's
-// FileCreateError is thrown before anything else happened (a "zelfin.ini"
-// already saved is deleted again), so the data file is still open, the
-// folder holds no control list, and the author can go on, finish again or
-// cancel.
+// (ContentSums) as "zelfin.sum" and results (PredictPackageResults) as
+// "zelfin.result": when any fails the platform's FileCreateError is thrown
+// before anything else happened (the lists already saved are deleted
+// again), so the data file is still open, the folder holds no control list,
+// and the author can go on, finish again or cancel.
 // Then the data file is closed, the template is copied to the distribution
 // file (keeping its executable bit) and the library into the package folder,
-// and PackageFinished is set. The copies that failed are returned, for the
-// author to be told instead of a completion message; a distribution file
-// named like a package member is never copied over that member.
-// Empty, with nothing done, when no package is open.
+// the distribution file is sealed (SealApplier; a template without a seal
+// block is left as it is), and PackageFinished is set. The copies that failed
+// are returned, for the author to be told instead of a completion message;
+// a distribution file named like a package member is never copied over that
+// member, and one whose seal could not be written is removed and counted
+// as a failed copy. Empty, with nothing done, when no package is open.
 [[nodiscard]] std::optional<std::vector<FailedCopy>> FinishPackage(AuthoringVars &vars,
-                                                                   const std::string &toolFolder);
+                                                                   const std::string &toolFolder,
+                                                                   const package::ContentList &results);
+
+// Writes the SHA-256 of every member in the package folder into the
+// distribution file's seal block.
+[[nodiscard]] package::SealWrite SealApplier(const AuthoringVars &vars);
 
 // The completion message: the files to distribute, one a line.
 // distributionName is the distribution file's name without its folder. With

@@ -47,7 +47,7 @@ RecordResult RecordEntry(AuthoringVars &vars, platform::PictureHolder &image1, p
                          const RecordSettings &settings, const Gra &gra, AuthoringLog &log) {
     const NvBitmap *clean = image2.Picture();
     if (clean == nullptr || vars.AuthoringState != AuthoringMode::Marking || !CornersMakeRectangle(vars)) return {};
-    const RecordRequest request{{vars.OldFileName, vars.OldFileSize, vars.OldFileHash},
+    const RecordRequest request{{vars.OldFileName, vars.OldFileSize, vars.OldFileHash, vars.OldFilePath},
                                 image1.Width(),
                                 image1.Height(),
                                 {vars.X1, vars.Y1, vars.X2 - vars.X1, vars.Y2 - vars.Y1},
@@ -100,6 +100,7 @@ RecordResult RecordRectangle(AuthoringVars &openPackage, const RecordRequest &re
     const OldFileNote &old = request.oldFile;
     package::AppendEntry(openPackage.ControlList, {old.name, old.size, rect.x, rect.y, openPackage.DataOffset, length});
     package::AddContentSum(openPackage.ContentSums, old.name, old.hash);
+    openPackage.OldFilePaths.try_emplace(old.name, old.path);
     log.AddLogLine(platform::IntToStr(openPackage.EntryNumber) + ":" + platform::Cp932ToUtf8ForDisplay(old.name) +
                    texts::kEntryLogSuffix);
     openPackage.DataOffset += length;

@@ -12,6 +12,7 @@ struct OldFileNote {
     std::string name;  // without folder, code page 932: the entry's name line
     int32_t size = 0;  // in bytes: the entry's size line
     std::string hash;  // SHA-256, lower-case hex: its "zelfin.sum" line
+    std::string path;  // where it lies, in the file system's encoding: finishing works out its result from it
 };
 
 // One rectangle to record, everything said: the window fills it from its

@@ -131,6 +131,17 @@ inline constexpr const char *kCopyFailedHead = "次のﾌｧｲﾙをｺﾋﾟ�
 inline constexpr const char *kCopyFailedTail =
     "zelfin.dat と zelfin.ini はできています。足りないﾌｧｲﾙを揃えてから配布してください。";
 
+// When finishing cannot work out what the applier will write: after the
+// file's name; the package is left open, nothing of it written.
+inline constexpr const char *kResultOldFileChangedSuffix =
+    " は記録した後で変更されたため、更新後の画像を求められません。記録した時の内容に戻してから、もう一度「作成して終了」を選んでください。";
+inline constexpr const char *kResultOldFileMissingSuffix =
+    " を読めないため、更新後の画像を求められません。ﾌｧｲﾙを元の場所に戻してから、もう一度「作成して終了」を選んでください。";
+inline constexpr const char *kResultFailedSuffix = " の更新後の画像を求められませんでした。";
+inline constexpr const char *kPackageNotWritten = "ﾊﾟｯｹｰｼﾞはまだ作成していません。";
+// The progress window while finishing works out the results.
+inline constexpr const char *kFinishingCaption = "作成中";
+
 // The batch command's report lines (each with an English line for logs).
 // Each follows a file's name or path.
 inline constexpr const char *kCannotReadPictureSuffix = " を読めません";
@@ -145,7 +156,7 @@ inline constexpr const char *kInterrupted = "中断しました";
 // The batch command's last line: the package folder, then the files to
 // distribute, the distribution file's name first.
 inline constexpr const char *kPackageMadePrefix = "ﾊﾟｯｹｰｼﾞを作成しました: ";
-inline constexpr const char *kPackageMembersTail = ", zelfin.dat, zelfin.ini, zelfin.sum, NVIEWLIB.DLL";
+inline constexpr const char *kPackageMembersTail = ", zelfin.dat, zelfin.ini, zelfin.sum, zelfin.result, NVIEWLIB.DLL";
 inline constexpr const char *kNothingChanged = "変更はありません。ﾊﾟｯｹｰｼﾞは作成していません";
 // "{program}" stands for the running program's own name.
 inline constexpr const char *kBatchUsage =
@@ -157,7 +168,8 @@ inline constexpr const char *kBatchUsage =
     "  {program} --version       the program's version\n"
     "--auto pairs every *.jpg of OLD_DIR with the picture of the same name (or the same base\n"
     "name and .png .bmp .gif .jpg .jpeg) in NEW_DIR, finds the changed rectangles and makes the\n"
-    "package DIST_FILE with zelfin.dat, zelfin.ini, zelfin.sum and NVIEWLIB.DLL beside it.\n"
+    "package DIST_FILE with zelfin.dat, zelfin.ini, zelfin.sum, zelfin.result (what the\n"
+    "applier will write, worked out with its own library) and NVIEWLIB.DLL beside it.\n"
     "  --quality N      JPEG quality the applier saves with (1-100, default 94)\n"
     "  --block-jpeg N   store rectangles as JPEG of quality N instead of BMP (BMP rectangles\n"
     "                   make a data file tens of times larger: 31.6 MB against 0.7 MB at 90\n"

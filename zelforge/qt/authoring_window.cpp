@@ -30,6 +30,7 @@
 #include "zelforge/core/corner_marking.h"
 #include "zelforge/core/finish_package.h"
 #include "zelforge/core/record_entry.h"
+#include "zelforge/core/result_hashes.h"
 #include "zelforge/core/texts.h"
 #include "zelforge/core/top_strip_layout.h"
 
@@ -350,7 +351,26 @@ void TForm1::Finish1Click() {
         const int answer = dialogs_.MessageBox(this, Utf8(texts::kConfirmFinish), Utf8(texts::kConfirmCaption),
                                                platform::kMbOkCancelQuestion);
         if (answer == platform::kIdCancel) return;
-        const auto failedCopies = FinishPackage(vars_, toolFolder_);
+        // What the recipients' applier will write, worked out with its own
+        // step. The window takes no input meanwhile; the progress window is
+        // a window of its own, so that its cancel button stays usable.
+        zelfin::PredictionResult predicted;
+        setEnabled(false);
+        try {
+            zelfin::RunWithProgress(
+                [&](zelfin::ApplyObserver &observer) { predicted = PredictPackageResults(vars_, gra_, &observer); },
+                finishingProgress_, texts::kFinishingCaption);
+        } catch (...) {
+            setEnabled(true);
+            throw;
+        }
+        setEnabled(true);
+        if (predicted.verdict != zelfin::PredictionVerdict::Predicted) {
+            const std::string text = PredictionFailureText(predicted);
+            if (!text.empty()) ShowError(Utf8(text));
+            return;
+        }
+        const auto failedCopies = FinishPackage(vars_, toolFolder_, predicted.results);
         if (!failedCopies) return;
         // Not waited for: the message below shows while the folder opens.
         dialogs_.OpenFolder(QFile::decodeName(QByteArray::fromStdString(vars_.PackageFolder)));

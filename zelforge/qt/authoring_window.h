@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ui/dialogs.h"
+#include "zelfin/qt/apply_with_progress.h"
 #include "zelforge/core/authoring_log.h"
 #include "zelforge/core/authoring_vars.h"
 #include "zelforge/core/detected_marking.h"
@@ -40,6 +41,9 @@ public:
            QWidget *parent = nullptr);
 
     [[nodiscard]] bool LibraryBound() const { return libraryBound_; }
+    // How finishing shows its progress while it works out the results
+    // (tests shorten the delay and watch the files).
+    void SetFinishingProgress(const zelfin::ProgressOptions &options) { finishingProgress_ = options; }
 
     void AddLogLine(const std::string &utf8) override;
 
@@ -115,6 +119,7 @@ private:
     std::string droppedPath_;
     DetectedMarking detected_;
     bool placed_ = false;
+    zelfin::ProgressOptions finishingProgress_;
 };
 
 }  // namespace zelforge

@@ -13,9 +13,11 @@
 #include "platform/errors.h"
 #include "platform/path.h"
 #include "platform/win32/window_class.h"
+#include "zelfin/windows/progress_window.h"
 #include "zelforge/core/begin_marking.h"
 #include "zelforge/core/finish_package.h"
 #include "zelforge/core/record_entry.h"
+#include "zelforge/core/result_hashes.h"
 #include "zelforge/core/texts.h"
 #include "zelforge/core/top_strip_layout.h"
 #include "zelforge/windows/clipboard_picture.h"
@@ -491,7 +493,27 @@ void TForm1::DetectClick() {
 void TForm1::Finish1Click() {
     const int answer = ShowMessage(window_, texts::kConfirmFinish, texts::kConfirmCaption, MB_OKCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL) return;
-    const auto failedCopies = FinishPackage(vars_, toolFolder_);
+    // What the recipients' applier will write, worked out with its own
+    // step; "作成中" shows when that takes long. The window takes no input
+    // meanwhile.
+    zelfin::PredictionResult predicted;
+    EnableWindow(window_, FALSE);
+    try {
+        zelfin::win32::RunWithProgressWindow(
+            GetModuleHandleW(nullptr),
+            [&](zelfin::ApplyObserver &observer) { predicted = PredictPackageResults(vars_, gra_, &observer); },
+            texts::kFinishingCaption);
+    } catch (...) {
+        EnableWindow(window_, TRUE);
+        throw;
+    }
+    EnableWindow(window_, TRUE);
+    if (predicted.verdict != zelfin::PredictionVerdict::Predicted) {
+        const std::string text = PredictionFailureText(predicted);
+        if (!text.empty()) ShowError(text);
+        return;
+    }
+    const auto failedCopies = FinishPackage(vars_, toolFolder_, predicted.results);
     if (!failedCopies) return;
     // Explorer on the package folder, not waited for: the message below
     // shows while it opens.
