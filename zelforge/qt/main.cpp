@@ -12,6 +12,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/display_check.h"
 #include "zelforge/batch/batch_run.h"
+#include "zelforge/core/tool_folder.h"
 #include "zelforge/qt/program.h"
 
 namespace {
@@ -34,7 +35,7 @@ int RunBatchProgram(int argc, char **argv) {
     io.cancel = &g_interrupted;
     io.programName = platform::ExtractFileName(platform::ExecutablePath());
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return zelforge::RunBatchCommand(args, TheGra(), platform::ExecutableFolder(), io);
+    return zelforge::RunBatchCommand(args, TheGra(), zelforge::ToolFolder(), io);
 }
 
 }  // namespace
@@ -55,5 +56,5 @@ int main(int argc, char **argv) {
         return static_cast<int>(zelforge::BatchExit::Usage);
     }
     platform::Application app(argc, argv);
-    return zelforge::RunZelforge(app.CurrentDialogs(), TheGra(), platform::ExecutableFolder());
+    return zelforge::RunZelforge(app.CurrentDialogs(), TheGra(), zelforge::ToolFolder());
 }
