@@ -1,7 +1,7 @@
 # The documentation of an installation, in the forms a Debian system reads:
 # gzip -9n for the manual page and the change logs (no name or time in the
 # header, so that two builds give the same bytes), the copyright notices of
-# this project and of every library built into NVIEWLIB.DLL.
+# this project and of every library built into its programs.
 find_program(ZEL_GZIP gzip REQUIRED)
 set(docs_out ${CMAKE_CURRENT_BINARY_DIR}/doc)
 file(MAKE_DIRECTORY ${docs_out})
@@ -32,30 +32,29 @@ zel_gzip(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${docs_out}/changelog.gz)
 zel_gzip(${docs_out}/changelog.Debian ${docs_out}/changelog.Debian.gz)
 add_custom_target(zelforge_documents ALL DEPENDS ${gzipped})
 
-# Our notice first, then the Debian copyright file of each source package
-# built into the library (scripts/image-libraries.sh fetched them beside the
-# prefix): their licences ask that the notices travel with the binary.
-file(READ ${CMAKE_CURRENT_SOURCE_DIR}/copyright copyright_text)
+# The copyright file is put together when installing (copyright.cmake): our
+# notice, then the Debian copyright file of each library built into the
+# programs, as their licences ask. NVIEWLIB.DLL carries the image libraries
+# whose Debian sources scripts/image-libraries.sh fetched beside the prefix;
+# the Windows programs, when installed, also carry MinGW's runtime and zlib.
+set(image_library_notices)
 if(ZEL_IMAGE_PREFIX)
-  file(GLOB notices CONFIGURE_DEPENDS ${ZEL_IMAGE_PREFIX}/../src/*/debian/copyright)
-  list(SORT notices)
-  foreach(notice ${notices})
-    get_filename_component(source_dir ${notice} DIRECTORY)
-    get_filename_component(source_dir ${source_dir} DIRECTORY)
-    get_filename_component(source_name ${source_dir} NAME)
-    file(READ ${notice} notice_text)
-    string(APPEND copyright_text
-           "\n-----------------------------------------------------------------------------\n"
-           "NVIEWLIB.DLL contains ${source_name}, built from its Debian source package.\n"
-           "That package's copyright file follows.\n\n${notice_text}")
-  endforeach()
+  file(GLOB image_library_notices CONFIGURE_DEPENDS ${ZEL_IMAGE_PREFIX}/../src/*/debian/copyright)
+  list(SORT image_library_notices)
 endif()
-# Written through a copy that changes the file only when its text changed.
-file(WRITE ${docs_out}/copyright.new "${copyright_text}")
-configure_file(${docs_out}/copyright.new ${docs_out}/copyright COPYONLY)
+set(windows_runtime_packages mingw-w64-x86-64-dev gcc-mingw-w64-x86-64-posix-runtime libz-mingw-w64-dev)
+install(CODE "
+  set(ZEL_OWN_NOTICE \"${CMAKE_CURRENT_SOURCE_DIR}/copyright\")
+  set(ZEL_IMAGE_LIBRARY_NOTICES \"${image_library_notices}\")
+  set(ZEL_WINDOWS_RUNTIME_PACKAGES \"${windows_runtime_packages}\")
+  set(ZEL_WINDOWS_LIBRARY \"${ZEL_INSTALL_TOOL_DIR}/windows/NVIEWLIB.DLL\")
+  set(ZEL_COPYRIGHT_WORK \"${docs_out}/copyright\")
+  set(ZEL_COPYRIGHT_DESTINATION \"${ZEL_DOC_DIR}\")
+  include(\"${CMAKE_CURRENT_SOURCE_DIR}/copyright.cmake\")
+")
 
 install(FILES ${docs_out}/zelforge.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${docs_out}/copyright ${docs_out}/changelog.gz ${docs_out}/changelog.Debian.gz
+install(FILES ${docs_out}/changelog.gz ${docs_out}/changelog.Debian.gz
               ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${ZEL_DOC_DIR})
 # The README links into docs/: the pages keep that place beside it.

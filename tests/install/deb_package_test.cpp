@@ -129,6 +129,12 @@ const char *const kInstalledFiles[] = {
     "/usr/share/doc/zelforge/docs/applying.md",
 };
 
+#if ZEL_IMAGE_LIBRARIES_INSIDE
+const char *const kLibrariesInside[] = {"libjpeg-turbo", "libpng1.6", "giflib"};
+#else
+const std::vector<const char *> kLibrariesInside;
+#endif
+
 TEST(DebPackage, InstallsRunsAndRemovesCleanly) {
     testsupport::TempDir scratch;
     const ToolRun made = RunTool(scratch, ZEL_SOURCE_DIR "/scripts/package-deb.sh",
@@ -167,6 +173,9 @@ TEST(DebPackage, InstallsRunsAndRemovesCleanly) {
         EXPECT_TRUE(fs::exists(root + file)) << file;
     }
     for (const std::string &file : files) EXPECT_EQ(file.rfind("/usr", 0), 0u) << file;
+    // The libraries built into NVIEWLIB.DLL travel with their notices.
+    const std::string copyright = testsupport::ReadFileString(root + "/usr/share/doc/zelforge/copyright");
+    for (const char *library : kLibrariesInside) EXPECT_NE(copyright.find(library), std::string::npos) << library;
     EXPECT_TRUE(IsExecutable(root + "/usr/bin/zelforge"));
     // Packages get the template with its mode: it must run as the applier.
     EXPECT_TRUE(IsExecutable(root + "/usr/lib/zelforge/zelfin.exx"));
