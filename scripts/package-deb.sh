@@ -44,11 +44,13 @@ trap 'rm -rf "$work"' EXIT
 (cd "$work" && cpack --config "$build/CPackDebConfig.cmake" -B "$work/cpack" >&2)
 debs=("$work"/cpack/*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "package-deb: cpack made no single .deb" >&2; exit 1; }
-deb=$out/$(basename "${debs[0]}")
-mv -f "${debs[0]}" "$deb"
+# Checked where it was made: only a package that passes reaches $out, and an
+# earlier one of the same name is not left there to pass for this one.
+deb=${debs[0]}
+rm -f "$out/$(basename "$deb")"
 
-echo "package-deb: lintian $deb" >&2
-lintian --fail-on error --info "$deb" >&2
+echo "package-deb: lintian $(basename "$deb")" >&2
+lintian --fail-on error --info "$deb" >&2 || { echo "package-deb: lintian reports errors; no package written" >&2; exit 1; }
 
 # The two metadata files as the package installs them.
 dpkg-deb -x "$deb" "$work/root"
@@ -62,5 +64,6 @@ done
 for metainfo in "$work"/root/usr/share/metainfo/*.metainfo.xml; do
   appstreamcli validate --no-net "$metainfo" >&2 || status=1
 done
-[ "$status" -eq 0 ] || { echo "package-deb: the menu entry or the AppStream metadata is not valid" >&2; exit 1; }
-echo "$deb"
+[ "$status" -eq 0 ] || { echo "package-deb: the menu entry or the AppStream metadata (packaging/) is not valid; no package written" >&2; exit 1; }
+mv -f "$deb" "$out/"
+echo "$out/$(basename "$deb")"
