@@ -81,7 +81,8 @@ std::string FirstUnmetDependency(const testsupport::TempDir &scratch, const std:
             from = bar + 1;
             std::string name, op, version;
             words >> name >> op >> version;
-            const ToolRun installed = RunTool(scratch, "/usr/bin/dpkg-query", {"--show", "--showformat=${Version}", name});
+            const ToolRun installed =
+                RunTool(scratch, "/usr/bin/dpkg-query", {"--show", "--showformat=${Version}", name});
             if (installed.status != 0 || installed.out.empty()) continue;
             if (op.empty()) {
                 met = true;
@@ -135,35 +136,42 @@ const char *const kLibrariesInside[] = {"libjpeg-turbo", "libpng1.6", "giflib"};
 const std::vector<const char *> kLibrariesInside;
 #endif
 
-TEST(DebPackage, InstallsRunsAndRemovesCleanly) {
-    testsupport::TempDir scratch;
+// scripts/package-deb.sh on this build, into scratch/deb/: the package's
+// path. Fails the test when the script or its checks fail.
+std::string MakeDebPackage(const testsupport::TempDir &scratch) {
     const ToolRun made = RunTool(scratch, ZEL_SOURCE_DIR "/scripts/package-deb.sh",
-                             {"--no-build", "--build-dir", ZEL_BUILD_DIR, "--out", scratch.File("deb")});
-    ASSERT_EQ(made.status, 0) << made.err;
-    ASSERT_EQ(Lines(made.out).size(), 1u) << made.out;
-    const std::string deb = Lines(made.out)[0];
-    ASSERT_TRUE(fs::is_regular_file(deb)) << deb;
+                                 {"--no-build", "--build-dir", ZEL_BUILD_DIR, "--out", scratch.File("deb")});
+    EXPECT_EQ(made.status, 0) << made.err;
+    const std::vector<std::string> said = Lines(made.out);
+    EXPECT_EQ(said.size(), 1u) << made.out;
+    if (made.status != 0 || said.size() != 1) return {};
     // Only the package is left where it was made.
-    EXPECT_EQ(zelfin_test::Names(scratch.File("deb")), std::vector<std::string>{fs::path(deb).filename().string()});
+    EXPECT_EQ(zelfin_test::Names(scratch.File("deb")), std::vector<std::string>{fs::path(said[0]).filename().string()});
+    return said[0];
+}
 
-    // The dependencies are computed from the binaries, not written by hand.
+// The Depends field is computed from the binaries, not written by hand, and
+// names packages this machine has, where the programs run.
+void ExpectDependenciesOfTheBinaries(const testsupport::TempDir &scratch, const std::string &deb) {
     const ToolRun depends = RunTool(scratch, "/usr/bin/dpkg-deb", {"--field", deb, "Depends"});
     ASSERT_EQ(depends.status, 0) << depends.err;
     for (const char *library : {"libqt6widgets6", "libssl3", "libc6"})
         EXPECT_NE(depends.out.find(library), std::string::npos) << depends.out;
-    // And they name packages this machine has, where the programs run.
     EXPECT_EQ(FirstUnmetDependency(scratch, Lines(depends.out).at(0)), "") << depends.out;
+}
 
-    // An empty dpkg database of its own: nothing else is installed there, so
-    // the dependencies (present on this machine, where the build ran) are
-    // not looked for.
-    const std::string root = scratch.File("root");
+// Installed into root by dpkg with an empty database of its own: nothing else
+// is installed there, so the dependencies (met on this machine, as checked
+// above) are not looked for.
+void InstallInto(const testsupport::TempDir &scratch, const std::string &root, const std::string &deb) {
     fs::create_directories(root + "/var/lib/dpkg/info");
     fs::create_directories(root + "/var/lib/dpkg/updates");
     testsupport::WriteFile(root + "/var/lib/dpkg/status", std::string());
     const ToolRun installed = RunDpkg(scratch, root, {"--force-depends", "--install", deb});
     ASSERT_EQ(installed.status, 0) << installed.err;
+}
 
+void ExpectInstalledLayout(const testsupport::TempDir &scratch, const std::string &root) {
     const ToolRun listed = RunDpkg(scratch, root, {"--listfiles", "zelforge"});
     ASSERT_EQ(listed.status, 0) << listed.err;
     const std::vector<std::string> lines = Lines(listed.out);
@@ -173,37 +181,67 @@ TEST(DebPackage, InstallsRunsAndRemovesCleanly) {
         EXPECT_TRUE(fs::exists(root + file)) << file;
     }
     for (const std::string &file : files) EXPECT_EQ(file.rfind("/usr", 0), 0u) << file;
-    // The libraries built into NVIEWLIB.DLL travel with their notices.
-    const std::string copyright = testsupport::ReadFileString(root + "/usr/share/doc/zelforge/copyright");
-    for (const char *library : kLibrariesInside) EXPECT_NE(copyright.find(library), std::string::npos) << library;
     EXPECT_TRUE(IsExecutable(root + "/usr/bin/zelforge"));
     // Packages get the template with its mode: it must run as the applier.
     EXPECT_TRUE(IsExecutable(root + "/usr/lib/zelforge/zelfin.exx"));
+    // The libraries built into NVIEWLIB.DLL travel with their notices.
+    const std::string copyright = testsupport::ReadFileString(root + "/usr/share/doc/zelforge/copyright");
+    for (const char *library : kLibrariesInside) EXPECT_NE(copyright.find(library), std::string::npos) << library;
+}
 
-    // The installed program, away from the build: the tool folder it copies
-    // into packages is the installed one.
+// The installed program, away from the build: the tool folder it copies into
+// packages is the installed one, and the package it makes works.
+void ExpectInstalledToolMakesWorkingPackages(const testsupport::TempDir &scratch, const std::string &root) {
     const std::string zelforge = root + "/usr/bin/zelforge";
+    const std::string tool = root + "/usr/lib/zelforge/";
     const ToolRun version = RunTool(scratch, zelforge, {"--version"});
     EXPECT_EQ(version.status, 0) << version.err;
     EXPECT_NE(version.out.find(ZEL_VERSION), std::string::npos) << version.out;
 
     forge_test::BatchFolders f;
     const forge_test::BatchSet set = forge_test::FillUsualSet(f);
-    const ToolRun batch = RunTool(scratch, zelforge, {"--auto", f.oldFolder, f.newFolder, f.package + "patch", "--reencode"});
+    const ToolRun batch =
+        RunTool(scratch, zelforge, {"--auto", f.oldFolder, f.newFolder, f.package + "patch", "--reencode"});
     ASSERT_EQ(batch.status, 0) << batch.err;
     EXPECT_EQ(zelfin_test::Names(f.package),
               (std::vector<std::string>{"NVIEWLIB.DLL", "patch", "zelfin.dat", "zelfin.ini", "zelfin.sum"}));
-    EXPECT_EQ(testsupport::ReadFile(f.package + "patch"), testsupport::ReadFile(root + "/usr/lib/zelforge/zelfin.exx"));
-    EXPECT_EQ(testsupport::ReadFile(f.package + "NVIEWLIB.DLL"),
-              testsupport::ReadFile(root + "/usr/lib/zelforge/NVIEWLIB.DLL"));
+    EXPECT_EQ(testsupport::ReadFile(f.package + "patch"), testsupport::ReadFile(tool + "zelfin.exx"));
+    EXPECT_EQ(testsupport::ReadFile(f.package + "NVIEWLIB.DLL"), testsupport::ReadFile(tool + "NVIEWLIB.DLL"));
     forge_test::ExpectAppliedPackageGivesCorrectedPictures(f.package + "patch", f, set);
 
+    // A name for Windows recipients takes the installed windows/ folder when
+    // the Windows build was packaged, this system's applier otherwise.
+    const std::string windowsTool = fs::exists(tool + "windows/NVIEWLIB.DLL") ? tool + "windows/" : tool;
+    const std::string windowsPackage = f.root.File("win") + "/";
+    fs::create_directory(windowsPackage);
+    const ToolRun forWindows =
+        RunTool(scratch, zelforge, {"--auto", f.oldFolder, f.newFolder, windowsPackage + "fix.exe"});
+    ASSERT_EQ(forWindows.status, 0) << forWindows.err;
+    EXPECT_EQ(testsupport::ReadFile(windowsPackage + "fix.exe"), testsupport::ReadFile(windowsTool + "zelfin.exx"));
+    EXPECT_EQ(testsupport::ReadFile(windowsPackage + "NVIEWLIB.DLL"),
+              testsupport::ReadFile(windowsTool + "NVIEWLIB.DLL"));
+}
+
+void ExpectPurgeLeavesNothing(const testsupport::TempDir &scratch, const std::string &root) {
     const ToolRun removed = RunDpkg(scratch, root, {"--purge", "zelforge"});
     ASSERT_EQ(removed.status, 0) << removed.err;
     EXPECT_EQ(FilesOutsideDpkgDatabase(root), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(root + "/usr/lib/zelforge"));
     const ToolRun gone = RunDpkg(scratch, root, {"--status", "zelforge"});
     EXPECT_NE(gone.status, 0) << gone.out;
+}
+
+// One road, each step on the one before: made, installed, run, removed.
+TEST(DebPackage, InstallsRunsAndRemovesCleanly) {
+    testsupport::TempDir scratch;
+    const std::string deb = MakeDebPackage(scratch);
+    ASSERT_FALSE(deb.empty());
+    ASSERT_NO_FATAL_FAILURE(ExpectDependenciesOfTheBinaries(scratch, deb));
+    const std::string root = scratch.File("root");
+    ASSERT_NO_FATAL_FAILURE(InstallInto(scratch, root, deb));
+    ASSERT_NO_FATAL_FAILURE(ExpectInstalledLayout(scratch, root));
+    ASSERT_NO_FATAL_FAILURE(ExpectInstalledToolMakesWorkingPackages(scratch, root));
+    ExpectPurgeLeavesNothing(scratch, root);
 }
 
 }  // namespace
