@@ -202,7 +202,7 @@ void ExpectInstalledToolMakesWorkingPackages(const testsupport::TempDir &scratch
     const forge_test::BatchSet set = forge_test::FillUsualSet(f);
     const ToolRun batch =
         RunTool(scratch, zelforge, {"--auto", f.oldFolder, f.newFolder, f.package + "patch", "--reencode"});
-    ASSERT_EQ(batch.status, 0) << batch.err;
+    ASSERT_EQ(batch.status, forge_test::kUsualSetStatus) << batch.err;
     EXPECT_EQ(zelfin_test::Names(f.package),
               (std::vector<std::string>{"NVIEWLIB.DLL", "patch", "zelfin.dat", "zelfin.ini", "zelfin.sum"}));
     EXPECT_EQ(testsupport::ReadFile(f.package + "patch"), testsupport::ReadFile(tool + "zelfin.exx"));
@@ -216,7 +216,7 @@ void ExpectInstalledToolMakesWorkingPackages(const testsupport::TempDir &scratch
     fs::create_directory(windowsPackage);
     const ToolRun forWindows =
         RunTool(scratch, zelforge, {"--auto", f.oldFolder, f.newFolder, windowsPackage + "fix.exe"});
-    ASSERT_EQ(forWindows.status, 0) << forWindows.err;
+    ASSERT_EQ(forWindows.status, forge_test::kUsualSetStatus) << forWindows.err;
     EXPECT_EQ(testsupport::ReadFile(windowsPackage + "fix.exe"), testsupport::ReadFile(windowsTool + "zelfin.exx"));
     EXPECT_EQ(testsupport::ReadFile(windowsPackage + "NVIEWLIB.DLL"),
               testsupport::ReadFile(windowsTool + "NVIEWLIB.DLL"));
