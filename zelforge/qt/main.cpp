@@ -1,3 +1,4 @@
+#include <QIcon>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -56,5 +57,10 @@ int main(int argc, char **argv) {
         return static_cast<int>(zelforge::BatchExit::Usage);
     }
     platform::Application app(argc, argv);
+    // An installed desktop matches the windows to the menu entry and shows
+    // its icon in the task bar; run from the build the theme has no icon and
+    // the windows keep Qt's.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZEL_DESKTOP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(ZEL_ICON_NAME)));
     return zelforge::RunZelforge(app.CurrentDialogs(), TheGra(), zelforge::ToolFolder());
 }
