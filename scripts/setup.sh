@@ -14,6 +14,7 @@ packages=(
   g++-mingw-w64-x86-64-posix nasm libz-mingw-w64-dev
   wine wine64
   dpkg-dev debian-archive-keyring
+  librsvg2-bin lintian desktop-file-utils appstream
 )
 
 missing=()

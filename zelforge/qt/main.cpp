@@ -1,3 +1,4 @@
+#include <QIcon>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/display_check.h"
 #include "zelforge/batch/batch_run.h"
+#include "zelforge/core/tool_folder.h"
 #include "zelforge/qt/program.h"
 
 namespace {
@@ -34,7 +36,7 @@ int RunBatchProgram(int argc, char **argv) {
     io.cancel = &g_interrupted;
     io.programName = platform::ExtractFileName(platform::ExecutablePath());
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return zelforge::RunBatchCommand(args, TheGra(), platform::ExecutableFolder(), io);
+    return zelforge::RunBatchCommand(args, TheGra(), zelforge::ToolFolder(), io);
 }
 
 }  // namespace
@@ -55,5 +57,10 @@ int main(int argc, char **argv) {
         return static_cast<int>(zelforge::BatchExit::Usage);
     }
     platform::Application app(argc, argv);
-    return zelforge::RunZelforge(app.CurrentDialogs(), TheGra(), platform::ExecutableFolder());
+    // An installed desktop matches the windows to the menu entry and shows
+    // its icon in the task bar; run from the build the theme has no icon and
+    // the windows keep Qt's.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZEL_DESKTOP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(ZEL_ICON_NAME)));
+    return zelforge::RunZelforge(app.CurrentDialogs(), TheGra(), zelforge::ToolFolder());
 }
