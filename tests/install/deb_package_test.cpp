@@ -204,8 +204,11 @@ void ExpectInstalledToolMakesWorkingPackages(const testsupport::TempDir &scratch
         RunTool(scratch, zelforge, {"--auto", f.oldFolder, f.newFolder, f.package + "patch", "--reencode"});
     ASSERT_EQ(batch.status, forge_test::kUsualSetStatus) << batch.err;
     EXPECT_EQ(zelfin_test::Names(f.package),
-              (std::vector<std::string>{"NVIEWLIB.DLL", "patch", "zelfin.dat", "zelfin.ini", "zelfin.sum"}));
-    EXPECT_EQ(testsupport::ReadFile(f.package + "patch"), testsupport::ReadFile(tool + "zelfin.exx"));
+              (std::vector<std::string>{"NVIEWLIB.DLL", "patch", "zelfin.dat", "zelfin.ini", "zelfin.result",
+                                        "zelfin.sum"}));
+    // The installed template, but for its filled seal block.
+    EXPECT_EQ(zelfin_test::Unsealed(testsupport::ReadFile(f.package + "patch")),
+              testsupport::ReadFile(tool + "zelfin.exx"));
     EXPECT_EQ(testsupport::ReadFile(f.package + "NVIEWLIB.DLL"), testsupport::ReadFile(tool + "NVIEWLIB.DLL"));
     forge_test::ExpectAppliedPackageGivesCorrectedPictures(f.package + "patch", f, set);
 
@@ -217,7 +220,8 @@ void ExpectInstalledToolMakesWorkingPackages(const testsupport::TempDir &scratch
     const ToolRun forWindows =
         RunTool(scratch, zelforge, {"--auto", f.oldFolder, f.newFolder, windowsPackage + "fix.exe"});
     ASSERT_EQ(forWindows.status, forge_test::kUsualSetStatus) << forWindows.err;
-    EXPECT_EQ(testsupport::ReadFile(windowsPackage + "fix.exe"), testsupport::ReadFile(windowsTool + "zelfin.exx"));
+    EXPECT_EQ(zelfin_test::Unsealed(testsupport::ReadFile(windowsPackage + "fix.exe")),
+              testsupport::ReadFile(windowsTool + "zelfin.exx"));
     EXPECT_EQ(testsupport::ReadFile(windowsPackage + "NVIEWLIB.DLL"),
               testsupport::ReadFile(windowsTool + "NVIEWLIB.DLL"));
 }
