@@ -453,12 +453,13 @@ TEST(BatchCommand, ReviewPageWithThePackage) {
         const Captured run = RunCommand(Args(f, {"--report", page}));
         EXPECT_EQ(run.status, c.status) << run.err;
         // Not written: what had the name (an old picture, say) is untouched.
-        if (c.pageWritten)
+        if (c.pageWritten) {
             EXPECT_TRUE(platform::IsRegularFile(page));
-        else if (there)
+        } else if (there) {
             EXPECT_EQ(testsupport::ReadFile(page), before);
-        else if (!platform::IsDirectory(page))
+        } else if (!platform::IsDirectory(page)) {
             EXPECT_FALSE(platform::FileExists(page));
+        }
         EXPECT_EQ(!Names(f.package).empty(), c.packageLeft);
         if (!c.pageWritten) continue;
         const std::string html = testsupport::ReadFileString(page);

@@ -40,7 +40,7 @@ struct ApplySettings {
     std::function<bool(const std::string &path)> flushFile = nullptr;
     // The package's result list, when it has one: every new picture must
     // have the SHA-256 it gives for its file.
-    std::optional<package::ContentList> results;
+    std::optional<package::ContentList> results = std::nullopt;
 };
 
 // The workers a run with settings.workers == 0 uses.

@@ -37,11 +37,11 @@ enum class PredictionVerdict {
 
 struct PredictionResult {
     PredictionVerdict verdict = PredictionVerdict::Failed;
-    std::string file;      // the file concerned (UTF-8), for every verdict but Predicted and Cancelled
-    FailureReport report;  // for Failed: the problem and the library's reason
+    std::string file = {};      // the file concerned (UTF-8), for every verdict but Predicted and Cancelled
+    FailureReport report = {};  // for Failed: the problem and the library's reason
     // For Predicted: one line per old file, in the request's order, with the
     // SHA-256 of the file the applier will write.
-    package::ContentList results;
+    package::ContentList results = {};
 };
 
 // What the applier will write for each file: every file of the package is
