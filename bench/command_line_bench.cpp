@@ -7,9 +7,6 @@
 // is reported too.
 //
 //   build/bench/bench_command_line [rounds]      (3 rounds unless given)
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +17,7 @@
 #include <thread>
 
 #include "bench/bench_package.h"
+#include "bench/child_run.h"
 #include "bench/pipeline_floor.h"
 #include "tests/support/library_path.h"
 #include "tests/support/temp_dir.h"
@@ -28,29 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ChildRun {
-    double seconds = 0;
-    long peakKiB = 0;
-};
-
 // Runs the applier copied beside the package on target, and waits.
-ChildRun RunApplier(const std::string &program, const std::string &target) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        // Its progress lines are not what is measured.
-        if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(120);
-        execl(program.c_str(), program.c_str(), "--folder", target.c_str(), static_cast<char *>(nullptr));
-        _exit(121);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child) throw std::runtime_error("wait failed");
-    ChildRun run;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakKiB = usage.ru_maxrss;  // KiB on Linux
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the applier failed");
+bench::ChildRun RunApplier(const std::string &program, const std::string &target) {
+    const bench::ChildRun run = bench::RunChild({program, "--folder", target});
+    if (run.status != 0) throw std::runtime_error("the applier failed");
     return run;
 }
 
@@ -79,7 +58,7 @@ void TimeOneSize(const std::string &root, int width, int height, int files, int 
     // Interleaved, best of each: drift of the machine touches both alike.
     for (int r = 0; r < rounds; ++r) {
         floorBest = std::min(floorBest, FloorSeconds(folder, files, floor));
-        const ChildRun run = RunApplier(program, bench::FreshTargets(folder));
+        const bench::ChildRun run = RunApplier(program, bench::FreshTargets(folder));
         best = std::min(best, run.seconds);
         peak = std::max(peak, run.peakKiB);
     }

@@ -12,7 +12,6 @@
 // 3 rounds unless given, best of them (medians of 2 * rounds + 1 runs for
 // the review page); "detection" runs only the first (the two detection
 // lines), "report" only the third.
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/child_run.h"
 #include "imagelib/gra.h"
 #include "platform/allocator.h"
 #include "tests/support/file_util.h"
@@ -129,29 +129,6 @@ void BatchAgainstDecoding(const Gra &gra, int pairs, int width, int height, int 
                 pairs, width, height, workers, batch * 1e3, 2 * pairs, decode * 1e3, batch / decode);
 }
 
-double ChildCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-struct CommandTime {
-    double wall = 0;
-    double cpu = 0;  // the command's processor time, all its threads: what it adds whatever else runs
-};
-
-// Start to exit of the real command, as an author runs it.
-CommandTime TimeCommand(const std::string &command) {
-    const double cpuBefore = ChildCpuSeconds();
-    const Clock::time_point start = Clock::now();
-    const int status = std::system(command.c_str());
-    CommandTime time{Seconds(start), ChildCpuSeconds() - cpuBefore};
-    // Status 0 or 3 (skipped pictures) both made the package.
-    if (status != 0 && status != 3 * 256) std::printf("  the command failed (%d): %s\n", status, command.c_str());
-    return time;
-}
-
 // The review page's pictures of one pair (thumbnails, difference, crops)
 // against decoding that pair, in this process.
 void ReviewPicturesAgainstDecoding(const Gra &gra, int width, int height, int rounds) {
@@ -179,17 +156,22 @@ void ReportAgainstBatch(const Gra &gra, int pairs, int width, int height, int ro
     const std::string oldFolder = dir.File("old"), newFolder = dir.File("new"), pkg = dir.File("pkg");
     for (const std::string &folder : {oldFolder, newFolder, pkg}) mkdir(folder.c_str(), 0755);
     for (int i = 0; i < pairs; ++i) (void)WritePair(gra, oldFolder, newFolder, i, width, height, true);
-    const std::string command = "'" + testsupport::DistDir() + "/zelforge' --auto '" + oldFolder + "' '" +
-                                newFolder + "' '" + pkg + "/patch'";
+    const std::vector<std::string> command{testsupport::DistDir() + "/zelforge", "--auto", oldFolder, newFolder,
+                                           pkg + "/patch"};
+    std::vector<std::string> withPage = command;
     const std::string page = dir.File("review.html");
+    withPage.insert(withPage.end(), {"--report", page});
     std::vector<double> plainWall, reportedWall, plainCpu, reportedCpu;
     for (int r = 0; r < 2 * rounds + 1; ++r) {
-        const CommandTime plain = TimeCommand(command + " >/dev/null 2>&1");
-        const CommandTime reported = TimeCommand(command + " --report '" + page + "' >/dev/null 2>&1");
-        plainWall.push_back(plain.wall);
-        plainCpu.push_back(plain.cpu);
-        reportedWall.push_back(reported.wall);
-        reportedCpu.push_back(reported.cpu);
+        const bench::ChildRun plain = bench::RunChild(command);
+        const bench::ChildRun reported = bench::RunChild(withPage);
+        // 0 or 3 (pictures skipped) both made the package.
+        for (const bench::ChildRun &run : {plain, reported})
+            if (run.status != 0 && run.status != 3) std::printf("  the command failed (%d)\n", run.status);
+        plainWall.push_back(plain.seconds);
+        plainCpu.push_back(plain.cpuSeconds);
+        reportedWall.push_back(reported.seconds);
+        reportedCpu.push_back(reported.cpuSeconds);
     }
     const double without = Median(plainWall), with = Median(reportedWall);
     const double cpuWithout = Median(plainCpu), cpuWith = Median(reportedCpu);

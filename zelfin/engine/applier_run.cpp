@@ -42,16 +42,7 @@ Failure OpenContentList(const std::string &path, const platform::TStringList &co
 // A result the window shows, carrying everything the report says.
 RunOutcome OutcomeOf(const FailureReport &report) {
     RunOutcome outcome;
-    outcome.kind = RunOutcome::Kind::Result;
-    outcome.failure = report.failure;
-    outcome.fileName = report.fileName;
-    outcome.problem = report.problem;
-    outcome.reason = report.reason;
-    outcome.detail = report.detail;
-    outcome.filesUpdated = report.filesUpdated;
-    outcome.backupExample = report.backupExample;
-    outcome.success = report.success;
-    outcome.notRestored = report.notRestored;
+    static_cast<FailureReport &>(outcome) = report;
     return outcome;
 }
 

@@ -28,28 +28,15 @@ struct FolderQuestion {
 // file-system path, empty when none was given.
 using FolderPrompt = std::function<std::string(const FolderQuestion &question)>;
 
-struct RunOutcome {
+// What the run ends with: the report the window shows, or a quiet end.
+struct RunOutcome : FailureReport {
     enum class Kind {
-        Result,      // the window shows failure (Failure::None means success)
+        Result,      // the window shows the report (Failure::None means success)
         EndQuietly,  // the prompt gave no folder: the program ends, nothing shown
     };
     Kind kind = Kind::Result;
-    Failure failure = Failure::None;
-    std::string fileName;  // the file a content mismatch or a failed write concerns (UTF-8)
-    // For a failed write: what happened to that file, and the image library's reason.
-    FileProblem problem = FileProblem::None;
-    std::string reason;
-    // For a missing file or a size mismatch: which files, for the line under the text.
-    VerifyDetail detail;
-    // For a success: files written, and the first one's backup name (empty without backups).
-    int filesUpdated = 0;
-    std::string backupExample;
-    Success success = Success::Updated;
-    std::vector<std::string> notRestored;
 
-    [[nodiscard]] FailureReport Report() const {
-        return {failure, fileName, problem, reason, detail, filesUpdated, backupExample, success, notRestored};
-    }
+    [[nodiscard]] const FailureReport &Report() const { return *this; }
     // A folder that already holds every result and keeps backups: the
     // window asks whether to put them back.
     [[nodiscard]] bool OffersRestore() const {

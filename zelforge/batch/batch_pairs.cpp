@@ -16,10 +16,6 @@ std::string Lower(std::string text) {
     return text;
 }
 
-bool EndsWithNoCase(const std::string &name, const std::string &suffix) {
-    return name.size() > suffix.size() && Lower(name.substr(name.size() - suffix.size())) == suffix;
-}
-
 std::string Join(const std::string &folder, const std::string &name) {
     return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
@@ -43,6 +39,10 @@ std::vector<std::string> RegularFiles(const std::string &folder) {
 constexpr const char *kNewExtensions[] = {".png", ".bmp", ".gif", ".jpg", ".jpeg"};
 
 }  // namespace
+
+bool EndsWithNoCase(const std::string &name, const std::string &suffix) {
+    return name.size() > suffix.size() && Lower(name.substr(name.size() - suffix.size())) == suffix;
+}
 
 FolderPairing PairFolders(const std::string &oldFolder, const std::string &newFolder) {
     FolderPairing result;

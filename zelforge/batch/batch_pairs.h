@@ -24,4 +24,8 @@ struct FolderPairing {
 // Both folders must be readable; an unreadable one gives nothing.
 [[nodiscard]] FolderPairing PairFolders(const std::string &oldFolder, const std::string &newFolder);
 
+// Whether name ends in suffix (given in lower case), in any letter case, with
+// something before it.
+[[nodiscard]] bool EndsWithNoCase(const std::string &name, const std::string &suffix);
+
 }  // namespace zelforge

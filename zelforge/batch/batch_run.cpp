@@ -1,7 +1,6 @@
 #include "zelforge/batch/batch_run.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -213,12 +212,7 @@ private:
 
 bool IsHtmlName(const std::string &path) {
     const std::string name = platform::ExtractFileName(path);
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) return false;
-    std::string extension = name.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == "html" || extension == "htm";
+    return EndsWithNoCase(name, ".html") || EndsWithNoCase(name, ".htm");
 }
 
 // The package's files together: what the author is about to send.

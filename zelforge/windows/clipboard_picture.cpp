@@ -23,13 +23,7 @@ platform::BitmapPtr FromClipboardBitmap() {
         return nullptr;
     platform::BitmapPtr picture(platform::AllocBitmap(header.bmWidth, header.bmHeight));
     if (!picture) return nullptr;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = header.bmWidth;
-    info.bmiHeader.biHeight = -header.bmHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = PictureLayout(header.bmWidth, header.bmHeight);
     HDC screen = GetDC(nullptr);
     const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(header.bmHeight), picture->pixels, &info,
                                DIB_RGB_COLORS);

@@ -55,17 +55,19 @@ std::wstring WindowsPath(const std::string &corePath) {
     return path;
 }
 
-void DrawPicture(HDC dc, const NvBitmap &picture, int x, int y) {
-    // The library's pixels are 0x00RRGGBB words, rows top to bottom: in
-    // memory B, G, R, 0, which is a 32-bit BI_RGB DIB; a negative height
-    // says top-down.
+BITMAPINFO PictureLayout(int32_t width, int32_t height) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = picture.width;
-    info.bmiHeader.biHeight = -picture.height;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+void DrawPicture(HDC dc, const NvBitmap &picture, int x, int y) {
+    const BITMAPINFO info = PictureLayout(picture.width, picture.height);
     SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(picture.width), static_cast<DWORD>(picture.height), 0, 0, 0,
                       static_cast<UINT>(picture.height), picture.pixels, &info, DIB_RGB_COLORS);
 }

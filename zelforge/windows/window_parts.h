@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/win32/windows_api.h"
 
+#include <cstdint>
 #include <string>
 
 struct NvBitmap;
@@ -29,5 +30,10 @@ void SetText(HWND control, const std::string &utf8);
 
 // Draws a picture unscaled with its top-left pixel at (x, y) of dc.
 void DrawPicture(HDC dc, const NvBitmap &picture, int x, int y);
+
+// The layout of the library's pixels as a DIB: 0x00RRGGBB words, rows top to
+// bottom, are in memory B, G, R, 0, a 32-bit BI_RGB DIB; a negative height
+// says top-down.
+[[nodiscard]] BITMAPINFO PictureLayout(int32_t width, int32_t height);
 
 }  // namespace zelforge::win32
