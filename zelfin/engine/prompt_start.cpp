@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "package/package_files.h"
 #include "platform/file.h"
 #include "platform/path.h"
+#include "zelfin/engine/entry_paths.h"
 #include "zelfin/engine/target_survey.h"
 
 namespace zelfin {
@@ -19,6 +21,12 @@ bool All(const std::vector<FileSurvey> &survey, bool updatedToo) {
 
 bool HoldsPictures(const platform::TStringList &list, const std::optional<package::ContentList> &sums,
                    const std::optional<package::ContentList> &results, const std::string &folder) {
+    // Most folders hold none of the files: one look at the first listed
+    // name ends there, before every name is opened.
+    if (package::EntryCount(list) < 1) return false;
+    const std::optional<EntryPaths> first =
+        MakeEntryPaths(folder, list[package::EntryLine(1, package::EntryField::Name)]);
+    if (!first || !platform::IsRegularFile(first->target)) return false;
     // Sizes alone rule out nearly every folder without reading a byte.
     const std::vector<FileSurvey> sizes = SurveyTargets(list, std::nullopt, folder);
     if (All(sizes, false)) return !sums || All(SurveyTargets(list, sums, folder), false);
