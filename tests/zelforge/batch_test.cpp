@@ -409,7 +409,7 @@ TEST(ReviewPage, NamesAreTextNotMarkup) {
     pair.height = 48;
     pair.rectangles = {{8, 8, 16, 16}};
     zelforge::ReviewSummary summary;
-    summary.skipped.push_back({"<b>.jpg", "<b>.jpg を読めません"});
+    summary.skipped.push_back("<b>.jpg を読めません");
     const std::string html = zelforge::ReviewPageHtml(summary, {pair});
     EXPECT_EQ(html.find("<img src=x"), std::string::npos);
     EXPECT_EQ(html.find("<b>.jpg"), std::string::npos);

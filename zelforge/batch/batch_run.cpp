@@ -110,13 +110,13 @@ public:
         switch (compared.verdict) {
         case PairVerdict::Compared: break;
         case PairVerdict::OldUnreadable:
-            return Skip(pair.name, pair.name + texts::kCannotReadPictureSuffix,
+            return Skip(pair.name + texts::kCannotReadPictureSuffix,
                         "cannot read the old picture " + pair.oldPath + ", skipped");
         case PairVerdict::NewUnreadable:
-            return Skip(pair.name, pair.newPath + texts::kCannotReadPictureSuffix,
+            return Skip(pair.newPath + texts::kCannotReadPictureSuffix,
                         "cannot read the new picture " + pair.newPath + ", skipped");
         case PairVerdict::SizesDiffer:
-            return Skip(pair.name, pair.name + ": " + texts::kSizeDiffers,
+            return Skip(pair.name + ": " + texts::kSizeDiffers,
                         "the pictures of " + pair.name + " differ in width or height, skipped");
         case PairVerdict::Failed:
             progress_.Say(pair.name + texts::kCannotCompareSuffix, "out of memory comparing " + pair.name);
@@ -128,7 +128,7 @@ public:
         OldFileNote oldFile;
         const MarkingStart noted = ReadOldFile(pair.oldPath, oldFile);
         if (noted != MarkingStart::Started)
-            return Skip(pair.name, MarkingRefusalText(noted, pair.name), "cannot record " + pair.name + ", skipped");
+            return Skip(MarkingRefusalText(noted, pair.name), "cannot record " + pair.name + ", skipped");
         if (!vars_.DataFile && !Start()) return false;
         const int32_t before = vars_.DataOffset;
         for (const ChangeRect &rect : compared.rectangles) {
@@ -150,7 +150,7 @@ public:
     }
 
     [[nodiscard]] bool Started() const { return vars_.DataFile != nullptr; }
-    [[nodiscard]] const std::vector<SkippedPicture> &Skipped() const { return skipped_; }
+    [[nodiscard]] const std::vector<std::string> &Skipped() const { return skipped_; }
     // Where the package's distribution file is (absolute), once started.
     [[nodiscard]] const std::string &DistributionPath() const { return vars_.DistributionPath; }
 
@@ -180,9 +180,9 @@ public:
 private:
     // A pair left out, said on the way and counted for the exit status; the
     // run goes on.
-    bool Skip(const std::string &name, const std::string &japanese, const std::string &english) {
+    bool Skip(const std::string &japanese, const std::string &english) {
         progress_.Say(japanese, english);
-        skipped_.push_back({name, japanese});
+        skipped_.push_back(japanese);
         return true;
     }
 
@@ -207,7 +207,7 @@ private:
     AuthoringVars vars_;
     NoLog log_;
     PackageCleanup cleanup_;
-    std::vector<SkippedPicture> skipped_;
+    std::vector<std::string> skipped_;
 };
 
 bool IsHtmlName(const std::string &path) {
@@ -286,7 +286,7 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
     ReviewSummary summary;
     for (const std::string &name : pairing.newAlone) {
         progress.Say(name + texts::kNoOldPictureSuffix, "no old picture for " + name + ", skipped");
-        summary.skipped.push_back({name, name + texts::kNoOldPictureSuffix});
+        summary.skipped.push_back(name + texts::kNoOldPictureSuffix);
     }
     std::vector<ReviewedPair> reviewed;
 

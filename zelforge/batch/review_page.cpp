@@ -172,8 +172,7 @@ std::string ReviewPageHtml(const ReviewSummary &summary, const std::vector<Revie
             "</td></tr></table>";
     if (!summary.skipped.empty()) {
         html += "<h2>スキップした画像</h2><ul class=\"skipped\">";
-        for (const SkippedPicture &s : summary.skipped)
-            html += "<li>" + Escaped(s.reason) + "</li>";  // the reason names the picture
+        for (const std::string &message : summary.skipped) html += "<li>" + Escaped(message) + "</li>";
         html += "</ul>";
     }
     html += "<p class=\"keys\">j または ↓: 次の組　k または ↑: 前の組　"

@@ -18,16 +18,11 @@ struct ReviewedPair {
     PairReview pictures;
 };
 
-// A picture the run left out, and why (the run's own message).
-struct SkippedPicture {
-    std::string name;
-    std::string reason;
-};
-
 struct ReviewSummary {
     int comparedPairs = 0;
     int unchangedPairs = 0;
-    std::vector<SkippedPicture> skipped;
+    // The pictures the run left out: its own messages, each naming its picture.
+    std::vector<std::string> skipped;
     std::string packageFolder;  // UTF-8, empty when no package was made
     int64_t packageBytes = 0;   // the package's files together
 };
