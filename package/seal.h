@@ -7,6 +7,7 @@
 
 #include "package/content_sums.h"
 #include "package/package_files.h"
+#include "package/splice_list.h"
 
 namespace package {
 
@@ -40,8 +41,8 @@ inline constexpr uint32_t kSealFormat = 1;
 #define ZEL_SEAL_MAGIC "\x7fZELFIN-SEAL\x01\x02\x03"
 
 // Every member a filled seal vouches for, in its slot order.
-inline constexpr const char *kSealedMembers[] = {kControlListName, kDataFileName, kContentListName, kResultListName,
-                                                 kImageLibraryName};
+inline constexpr const char *kSealedMembers[] = {kControlListName, kDataFileName,     kContentListName,
+                                                 kResultListName,  kImageLibraryName, kSpliceListName};
 
 struct SealedMember {
     std::string name;

@@ -8,6 +8,7 @@ set(PACKAGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/seal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/seal_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sha256.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/splice_list.cpp
 )
 if(WIN32)
   list(APPEND PACKAGE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/win32/sha256_bcrypt.cpp)

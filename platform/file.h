@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,10 @@ bool DeleteFile(const std::string &path);                     // true when remov
 // whether that was the reason. Always fails where the system has no such
 // names (Windows).
 [[nodiscard]] bool LinkNew(const std::string &existing, const std::string &path, bool *nameTaken = nullptr);
+
+// Every byte of the regular file at path; nullopt when it cannot be opened
+// or read to its end.
+[[nodiscard]] std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string &path);
 
 // Creates path (replacing any file there) and writes all n bytes. On a failed
 // or short write the partial file is removed: it would pass for a whole one.

@@ -56,6 +56,16 @@ int64_t File::ReadAt(int64_t offset, void *buffer, size_t n) const {
     return static_cast<int64_t>(done);
 }
 
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string &path) {
+    File file = File::OpenRead(path);
+    if (!file.IsOpen()) return std::nullopt;
+    const int64_t size = file.Size();
+    if (size < 0) return std::nullopt;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (file.Read(bytes.data(), bytes.size()) != size) return std::nullopt;
+    return bytes;
+}
+
 bool WriteWholeFile(const std::string &path, const void *bytes, size_t n) {
     File file = File::Create(path);
     if (!file.IsOpen()) return false;

@@ -3,8 +3,9 @@
 // default and the lossless route, with rectangles on MCU edges and across
 // them, the authoring tool's prediction, the Linux applier program and, when
 // the Windows build is there, the Windows applier under Wine write files of
-// the same SHA-256. Files the library cannot patch are refused, named, and
-// nothing changes.
+// the same SHA-256; lossless packages with splice records, where the
+// appliers splice instead of calling the library, give those bytes too.
+// Files the library cannot patch are refused, named, and nothing changes.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 
 #include "package/content_sums.h"
 #include "package/package_files.h"
+#include "package/splice_list.h"
 #include "platform/file.h"
 #include "tests/support/file_util.h"
 #include "tests/support/library_path.h"
@@ -24,6 +26,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/zelfin/package_fixture.h"
 #include "zelfin/engine/result_prediction.h"
+#include "zelforge/core/splice_making.h"
 
 namespace zelfin_test {
 namespace {
@@ -62,6 +65,7 @@ std::vector<CorpusFile> ReadCorpus(std::vector<CorpusFile> &unreadable) {
 struct Route {
     const char *name;
     bool lossless;
+    bool splices;  // the package carries the authoring tool's splice records
 };
 void PrintTo(const Route &route, std::ostream *os) { *os << route.name; }
 
@@ -77,9 +81,11 @@ struct Made {
     Folders folders;
     package::ContentList results;
     size_t patched = 0;  // files with at least one rectangle
+    size_t spliced = 0;  // files with a splice record
 };
 
-void MakePackage(Made &made, const std::vector<CorpusFile> &files, bool lossless) {
+void MakePackage(Made &made, const std::vector<CorpusFile> &files, const Route &route) {
+    const bool lossless = route.lossless;
     ASSERT_TRUE(platform::CopyFileOverwrite(testsupport::NViewLibPath(), made.folders.package + "NVIEWLIB.DLL"));
     PackageBuilder builder("94", false);
     if (lossless) builder.SetLine(package::kPatchModeLine, package::kLosslessPatchLine);
@@ -103,11 +109,17 @@ void MakePackage(Made &made, const std::vector<CorpusFile> &files, bool lossless
     }
     builder.Write(made.folders.package);
     testsupport::WriteFile(made.folders.package + package::kContentListName, package::FormatContentList(sums));
-    const zelfin::PredictionResult predicted = zelfin::PredictResults(
-        {builder.List(), made.folders.package + package::kDataFileName, sources, made.folders.package}, TestGra());
+    zelfin::PredictionRequest request{builder.List(), made.folders.package + package::kDataFileName, sources,
+                                      made.folders.package};
+    if (route.splices) request.makeSplice = zelforge::MakeSplice;
+    const zelfin::PredictionResult predicted = zelfin::PredictResults(request, TestGra());
     ASSERT_EQ(predicted.verdict, zelfin::PredictionVerdict::Predicted)
         << predicted.file << ": " << predicted.report.reason;
     made.results = predicted.results;
+    made.spliced = predicted.splices.size();
+    if (!predicted.splices.empty())
+        testsupport::WriteFile(made.folders.package + package::kSpliceListName,
+                               package::FormatSpliceList(predicted.splices));
     testsupport::WriteFile(made.folders.package + package::kResultListName,
                            package::FormatContentList(made.results));
 }
@@ -145,9 +157,13 @@ TEST_P(ThreeBuilds, WriteTheSameBytes) {
     const std::vector<CorpusFile> files = ReadCorpus(unreadable);
     ASSERT_GE(files.size(), 20u) << "readable corpus files";
     Made made;
-    MakePackage(made, files, GetParam().lossless);
+    MakePackage(made, files, GetParam());
     ASSERT_EQ(made.results.size(), made.patched);
     ASSERT_GE(made.patched, 20u);
+    // Every baseline file of the corpus: all but the arithmetic-coded one.
+    if (GetParam().splices) {
+        EXPECT_GE(made.spliced, made.patched - 1);
+    }
 
     // The Linux applier program, renamed, as recipients run it.
     ASSERT_TRUE(platform::CopyFileOverwrite(testsupport::DistDir() + "/zelfin.exx", made.folders.package + "fix"));
@@ -161,8 +177,10 @@ TEST_P(ThreeBuilds, WriteTheSameBytes) {
     // The same package for Windows recipients: its program and library.
     const std::string windowsPackage = made.folders.temp.path() + "/windows-package/";
     std::filesystem::create_directory(windowsPackage);
-    for (const char *member : {"zelfin.ini", "zelfin.dat", "zelfin.sum", "zelfin.result"})
-        ASSERT_TRUE(platform::CopyFileOverwrite(made.folders.package + member, windowsPackage + member));
+    for (const char *member : {"zelfin.ini", "zelfin.dat", "zelfin.sum", "zelfin.result", "zelfin.splice"})
+        if (platform::FileExists(made.folders.package + member)) {
+            ASSERT_TRUE(platform::CopyFileOverwrite(made.folders.package + member, windowsPackage + member));
+        }
     ASSERT_TRUE(platform::CopyFileOverwrite(std::string(ZEL_WINDOWS_DIST) + "/zelfin.exe", windowsPackage + "fix.exe"));
     ASSERT_TRUE(platform::CopyFileOverwrite(std::string(ZEL_WINDOWS_DIST) + "/NVIEWLIB.DLL",
                                             windowsPackage + "NVIEWLIB.DLL"));
@@ -172,7 +190,8 @@ TEST_P(ThreeBuilds, WriteTheSameBytes) {
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, ThreeBuilds, testing::Values(Route{"Default", false}, Route{"Lossless", true}),
+INSTANTIATE_TEST_SUITE_P(Routes, ThreeBuilds, testing::Values(Route{"Default", false, false}, Route{"Lossless", true, false},
+                                         Route{"Spliced", true, true}),
                          [](const testing::TestParamInfo<Route> &info) { return std::string(info.param.name); });
 
 // A file the library cannot read: finishing cannot work out its result and

@@ -218,7 +218,7 @@ std::vector<uint8_t> OtherFormat() {
 }
 std::vector<uint8_t> TooManyMembers() {
     std::vector<uint8_t> block = Formatted();
-    block[20] = 6;
+    block[20] = static_cast<uint8_t>(std::size(package::kSealedMembers) + 1);
     return block;
 }
 std::vector<uint8_t> UnknownName() {

@@ -91,6 +91,9 @@ Failure OpenPackage(Gra &gra, const std::string &programFolder, RunState &state,
                                                 state.resultList, true);
         failure != Failure::None)
         return bad(package::kResultListName);
+    std::optional<package::SpliceList> splices = package::ReadSpliceListFile(programFolder + package::kSpliceListName);
+    if (!splices) return bad(package::kSpliceListName);
+    state.spliceList = std::move(*splices);
     return Failure::None;
 }
 
@@ -183,6 +186,7 @@ PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderP
 RunOutcome FinishRun(const Gra &gra, RunState &state, const ApplySettings &given, ApplyObserver *observer) {
     ApplySettings settings = given;
     if (state.resultList) settings.results = state.resultList;
+    settings.splices = state.spliceList;
     FailureReport report;
     const Failure failure = ApplyEntries(state.controlList, *state.dataFile, settings, gra, observer, &report);
     report.failure = failure;

@@ -9,6 +9,7 @@
 #include "package/content_sums.h"
 #include "package/data_file.h"
 #include "package/seal.h"
+#include "package/splice_list.h"
 #include "platform/string_list.h"
 #include "zelfin/engine/apply_progress.h"
 #include "zelfin/engine/entry_passes.h"
@@ -53,6 +54,8 @@ struct RunState {
     std::optional<package::ContentList> contentList;
     // The result list, when the package has one.
     std::optional<package::ContentList> resultList;
+    // The splice records of a lossless package; empty when it has none.
+    package::SpliceList spliceList;
 };
 
 // Which seal the package is checked against before anything of it is read:

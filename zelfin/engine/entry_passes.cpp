@@ -118,21 +118,42 @@ ExpectedResults ExpectedOf(const std::optional<package::ContentList> &results) {
 bool IsExpectedResult(const ExpectedResults &expected, const TargetFolder &folder, const Replacement &replacement) {
     const auto at = expected.find(replacement.target);
     if (at == expected.end()) return false;
+    if (!replacement.newPictureHash.empty()) return replacement.newPictureHash == at->second;
     const std::optional<std::string> hash = package::Sha256OfFile(folder.Path() + replacement.newPicture);
     return hash && *hash == at->second;
 }
 
+// The splice records by file-system name. Only where every result is
+// checked: a record is trusted no further than the hash of what it makes.
+using SplicesByName = std::map<std::string, const package::FileSplice *>;
+
+SplicesByName SplicesOf(const ApplySettings &settings) {
+    SplicesByName splices;
+    if (!settings.lossless || !settings.results) return splices;
+    for (const package::FileSplice &splice : settings.splices) {
+        const std::optional<EntryPaths> paths = MakeEntryPaths("/", splice.name);
+        if (paths) splices.emplace(platform::ExtractFileName(paths->target), &splice);
+    }
+    return splices;
+}
+
 void Work(const ApplyPlan &plan, const package::DataFileReader &dataFile, const ApplySettings &settings,
           const Gra &gra, TargetFolder &folder, SharedRun &run, std::vector<Replacement> &replacements,
-          BackgroundFlush *flush, const ExpectedResults &expected) {
+          BackgroundFlush *flush, const ExpectedResults &expected, const SplicesByName &splices) {
     while (const std::optional<size_t> index = run.Take(plan)) {
         FailureReport report = FailureOf(Failure::WriteFailed, plan[*index].name);
         try {
-            const NewPictureInput input{plan[*index], dataFile, settings.quality, gra, settings.lossless,
+            const auto splice = splices.find(plan[*index].name);
+            const NewPictureInput input{plan[*index],
+                                        dataFile,
+                                        settings.quality,
+                                        gra,
+                                        settings.lossless,
                                         [&run, &plan, i = *index](const std::string &reason) {
                                             run.FellBack(plan, i, reason);
                                         },
-                                        flush};
+                                        flush,
+                                        splice == splices.end() ? nullptr : splice->second};
             report = WriteNewPicture(input, folder, replacements[*index], [&run] { return run.Stopping(); });
             if (report.failure == Failure::None && settings.results &&
                 !IsExpectedResult(expected, folder, replacements[*index])) {
@@ -211,16 +232,17 @@ Failure ApplyEntries(const platform::TStringList &list, const package::DataFileR
 #endif
 
     const ExpectedResults expected = ExpectedOf(settings.results);
+    const SplicesByName splices = SplicesOf(settings);
     const int requested = settings.workers > 0 ? settings.workers : DefaultWorkerCount();
     const int workers = std::min<int>(requested, static_cast<int>(plan.size()));
     if (workers <= 1) {
         // On the calling thread: the library's state is the caller's own.
-        Work(plan, dataFile, settings, gra, folder, run, replacements, flush, expected);
+        Work(plan, dataFile, settings, gra, folder, run, replacements, flush, expected, splices);
     } else {
         std::vector<std::thread> threads;
         for (int i = 0; i < workers; ++i) {
             threads.emplace_back(
-                [&] { Work(plan, dataFile, settings, gra, folder, run, replacements, flush, expected); });
+                [&] { Work(plan, dataFile, settings, gra, folder, run, replacements, flush, expected, splices); });
         }
         for (std::thread &thread : threads) thread.join();
     }

@@ -6,6 +6,7 @@
 
 #include "imagelib/gra.h"
 #include "package/content_sums.h"
+#include "package/splice_list.h"
 #include "package/data_file.h"
 #include "platform/string_list.h"
 #include "zelfin/engine/apply_progress.h"
@@ -41,6 +42,9 @@ struct ApplySettings {
     // The package's result list, when it has one: every new picture must
     // have the SHA-256 it gives for its file.
     std::optional<package::ContentList> results = std::nullopt;
+    // With lossless on and a result list to check them against: the files
+    // these records name are spliced instead of patched through the library.
+    package::SpliceList splices = {};
 };
 
 // The workers a run with settings.workers == 0 uses.

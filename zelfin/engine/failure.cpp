@@ -143,6 +143,8 @@ std::string ProblemLine(const FailureReport &report) {
     case FileProblem::NotWritten: return WithReason(name + " の新しいﾌｧｲﾙを書き込めません", report.reason);
     case FileProblem::BlobUnreadable: return WithReason(name + " に貼る画像 (zelfin.dat) を読み込めません", report.reason);
     case FileProblem::ResultDiffers: return name + " の新しい画像がﾊﾟｯｹｰｼﾞの作成時に求めた結果 (zelfin.result) と違います";
+    case FileProblem::SpliceUnusable:
+        return name + " の差分 (zelfin.splice) がﾌｧｲﾙに合いません。ﾊﾟｯｹｰｼﾞを入手し直してください";
     case FileProblem::None: break;
     }
     return std::string();
@@ -157,6 +159,8 @@ std::string ProblemLineEnglish(const FailureReport &report) {
         return WithReason("a rectangle for " + name + " in zelfin.dat cannot be read", report.reason);
     case FileProblem::ResultDiffers:
         return "the new " + name + " differs from the result the package was made to write (zelfin.result)";
+    case FileProblem::SpliceUnusable:
+        return "the splice record for " + name + " in zelfin.splice does not fit the file; get the package again";
     case FileProblem::None: break;
     }
     return std::string();

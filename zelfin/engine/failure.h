@@ -35,6 +35,7 @@ enum class FileProblem {
     NotWritten,      // the library could not write its new picture
     BlobUnreadable,  // a recorded rectangle in zelfin.dat does not decode
     ResultDiffers,   // the new picture is not the one the package says it must be
+    SpliceUnusable,  // the file's splice record in zelfin.splice does not fit it
 };
 
 // Which package member beside the program a FileMissing concerns; None when

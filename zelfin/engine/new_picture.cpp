@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "package/scramble.h"
+#include "package/sha256.h"
 #include "platform/bitmap.h"
 #include "platform/path.h"
+#include "zelfin/engine/scan_splicing.h"
 
 namespace zelfin {
 
@@ -118,6 +120,45 @@ std::string OldBytesUnder(TargetFolder &folder, const char *stem, const std::str
     return old ? WriteCopy(folder, stem, *old) : std::string();
 }
 
+// The new picture made from the old bytes by the file's splice record, in
+// memory, hashed there and written under a fresh name; with a backup name,
+// the old bytes under another.
+FailureReport WriteSplicedPicture(const NewPictureInput &input, TargetFolder &folder, const std::string &targetPath,
+                                  Replacement &replacement, FailureReport report) {
+    std::optional<OldFile> old = ReadOldFile(targetPath);
+    if (!old) {
+        report.problem = FileProblem::Unreadable;
+        return report;
+    }
+    if (!replacement.backup.empty()) {
+        replacement.backupCopy = OldBytesUnder(folder, "zelfin-backup", targetPath, old);
+        if (replacement.backupCopy.empty()) return report;
+    }
+    const std::optional<std::vector<uint8_t>> made = SpliceFile(old->bytes.data(), old->bytes.size(), *input.splice);
+    if (!made) {
+        report.problem = FileProblem::SpliceUnusable;
+        return report;
+    }
+    package::Sha256 hash;
+    std::optional<std::string> digest;
+    if (!hash.Failed() && hash.Update(made->data(), made->size())) digest = hash.HexDigest();
+    if (!digest) return report;
+
+    platform::FreshFile fresh = platform::CreateFreshFile(folder.Path(), "zelfin-new", ".tmp");
+    if (!fresh.file.IsOpen()) return report;
+    replacement.newPicture = platform::ExtractFileName(fresh.path);
+    folder.AddScratch(replacement.newPicture);
+    const bool written = fresh.file.SetPermissionBits(old->mode) && fresh.file.WriteAll(made->data(), made->size()) &&
+                         (input.flush != nullptr || fresh.file.Sync()) && fresh.file.Close();
+    if (!written) {
+        report.problem = FileProblem::NotWritten;
+        return report;
+    }
+    if (input.flush != nullptr) input.flush->Add(fresh.path);
+    replacement.newPictureHash = std::move(*digest);
+    return FailureReport{};
+}
+
 }  // namespace
 
 FailureReport WriteNewPicture(const NewPictureInput &input, TargetFolder &folder, Replacement &replacement,
@@ -130,6 +171,10 @@ FailureReport WriteNewPicture(const NewPictureInput &input, TargetFolder &folder
         return FailureOf(Failure::Cancelled, report.fileName);
     };
     const std::string targetPath = folder.Path() + input.job.name;
+    if (input.lossless && input.splice != nullptr) {
+        if (cancelled()) return stopped();
+        return WriteSplicedPicture(input, folder, targetPath, replacement, report);
+    }
     std::optional<OldFile> old;
     replacement.newPicture = OldBytesUnder(folder, "zelfin-new", targetPath, old);
     if (replacement.newPicture.empty()) return failed();

@@ -4,6 +4,7 @@
 
 #include "imagelib/gra.h"
 #include "package/data_file.h"
+#include "package/splice_list.h"
 #include "zelfin/engine/apply_plan.h"
 #include "zelfin/engine/background_flush.h"
 #include "zelfin/engine/failure.h"
@@ -25,6 +26,9 @@ struct NewPictureInput {
     // Where the library's patch calls leave their new file for flushing,
     // instead of waiting for the disk themselves; null: they wait.
     BackgroundFlush *flush = nullptr;
+    // With lossless: how the file's bytes become the new picture's, where the
+    // package records it. The splice is used instead of the library.
+    const package::FileSplice *splice = nullptr;
 };
 
 // Writes the job's new picture beside its target, and with a backup name

@@ -13,6 +13,9 @@ struct Replacement {
     std::string newPicture;   // written complete beside it
     std::string backup;       // the backup name; empty with backups off
     std::string backupCopy;   // the old file's bytes, to become the backup
+    // The new picture's SHA-256 where it was written from memory and hashed
+    // there; empty when it must be read back to be checked.
+    std::string newPictureHash;
 };
 
 // Renames every replacement into place, in order: an existing backup aside,

@@ -127,6 +127,7 @@ PredictionResult PredictResults(const PredictionRequest &request, const Gra &gra
     BackgroundFlush noFlush([](const std::string &) { return true; });
     SharedPrediction shared(plan, observer);
     std::vector<std::string> hashes(plan.size());
+    std::vector<std::optional<package::FileSplice>> splices(plan.size());
 
     const auto work = [&] {
         while (true) {
@@ -148,6 +149,11 @@ PredictionResult PredictResults(const PredictionRequest &request, const Gra &gra
             FailureReport report = WriteNewPicture(input, folder, replacement, [&shared] { return shared.Stopping(); });
             std::optional<std::string> hash;
             if (report.failure == Failure::None) hash = package::Sha256OfFile(folder.Path() + replacement.newPicture);
+            if (hash && lossless && request.makeSplice) {
+                const std::optional<std::vector<uint8_t>> oldBytes = platform::ReadWholeFile(source.path);
+                const std::optional<std::vector<uint8_t>> newBytes = platform::ReadWholeFile(folder.Path() + replacement.newPicture);
+                if (oldBytes && newBytes) splices[*index] = request.makeSplice(source.name, *oldBytes, *newBytes);
+            }
             folder.Remove(old);
             if (!replacement.newPicture.empty()) folder.Remove(replacement.newPicture);
             if (report.failure == Failure::Cancelled) return shared.Fail({PredictionVerdict::Cancelled});
@@ -179,8 +185,10 @@ PredictionResult PredictResults(const PredictionRequest &request, const Gra &gra
         const std::optional<EntryPaths> paths = MakeEntryPaths("/", source.name);
         if (!paths) continue;
         for (size_t i = 0; i < plan.size(); ++i)
-            if (plan[i].name == platform::ExtractFileName(paths->target))
+            if (plan[i].name == platform::ExtractFileName(paths->target)) {
                 package::AddContentSum(result.results, source.name, hashes[i]);
+                if (splices[i]) result.splices.push_back(std::move(*splices[i]));
+            }
     }
     return result;
 }

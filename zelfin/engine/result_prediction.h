@@ -1,9 +1,12 @@
 #pragma once
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "imagelib/gra.h"
 #include "package/content_sums.h"
+#include "package/splice_list.h"
 #include "platform/string_list.h"
 #include "zelfin/engine/apply_progress.h"
 #include "zelfin/engine/failure.h"
@@ -17,6 +20,11 @@ struct OldFileSource {
     std::string hash;  // its SHA-256 when it was recorded (lower-case hex)
 };
 
+// The splice record that turns an old file's bytes into its result's, when
+// there is one (the authoring tool's; the applier only reads records).
+using SpliceMaker = std::function<std::optional<package::FileSplice>(
+    const std::string &cp932Name, const std::vector<uint8_t> &old, const std::vector<uint8_t> &result)>;
+
 struct PredictionRequest {
     const platform::TStringList &controlList;  // header and entries as the package has them
     std::string dataFilePath;                  // its zelfin.dat
@@ -25,6 +33,8 @@ struct PredictionRequest {
     // results are written for a moment: the package folder.
     std::string scratchFolder;
     int workers = 0;  // 0: min(cores, 4), as the applier
+    // For a lossless package: asked about every file once its result is made.
+    SpliceMaker makeSplice = nullptr;
 };
 
 enum class PredictionVerdict {
@@ -42,6 +52,8 @@ struct PredictionResult {
     // For Predicted: one line per old file, in the request's order, with the
     // SHA-256 of the file the applier will write.
     package::ContentList results = {};
+    // For Predicted: the splice records made, in the same order.
+    package::SpliceList splices = {};
 };
 
 // What the applier will write for each file: every file of the package is

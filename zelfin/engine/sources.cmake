@@ -4,6 +4,7 @@ set(ZELFIN_ENGINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/applier_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/apply_plan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/background_flush.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bit_string.cpp
   ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/entry_passes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/entry_paths.cpp
@@ -16,6 +17,7 @@ set(ZELFIN_ENGINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/restore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_prediction.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scan_splicing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/target_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/target_survey.cpp
 )

@@ -9,6 +9,7 @@
 #include "imagelib/gra.h"
 #include "package/content_sums.h"
 #include "package/package_files.h"
+#include "package/splice_list.h"
 #include "platform/file.h"
 #include "platform/int_text.h"
 #include "platform/path.h"
@@ -65,6 +66,7 @@ public:
         platform::DeleteFile(vars_.PackageFolder + package::kControlListName);
         platform::DeleteFile(vars_.PackageFolder + package::kContentListName);
         platform::DeleteFile(vars_.PackageFolder + package::kResultListName);
+        platform::DeleteFile(vars_.PackageFolder + package::kSpliceListName);
         if (!distributionWasThere_) platform::DeleteFile(vars_.DistributionPath);
         if (!libraryWasThere_) platform::DeleteFile(vars_.PackageFolder + package::kImageLibraryName);
     }
@@ -166,7 +168,7 @@ public:
                                   " failed");
                 return false;
             }
-            const auto failed = FinishPackage(vars_, toolFolder, predicted.results);
+            const auto failed = FinishPackage(vars_, toolFolder, predicted.results, predicted.splices);
             if (failed && failed->empty()) return true;
             if (failed) progress_.Say(CopyFailureText(*failed), "copying into the package failed");
         } catch (const std::exception &e) {
@@ -221,7 +223,7 @@ int64_t PackageBytes(const std::string &distributionPath) {
     int64_t total = 0;
     for (const std::string &path :
          {distributionPath, folder + package::kDataFileName, folder + package::kControlListName,
-          folder + package::kContentListName, folder + package::kResultListName,
+          folder + package::kContentListName, folder + package::kResultListName, folder + package::kSpliceListName,
           folder + package::kImageLibraryName}) {
         platform::File file = platform::File::OpenRead(path);
         if (file.IsOpen()) total += std::max<int64_t>(0, file.Size());
@@ -350,7 +352,8 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
     if (finished && WriteReview(reportPath, summary, reviewed, counter)) {
         PrintBatchTable(io.out, rows);
         const std::string folder = platform::ExtractFilePath(recorder.DistributionPath());
-        const std::string files = platform::ExtractFileName(recorder.DistributionPath()) + texts::kPackageMembersTail;
+        std::string files = platform::ExtractFileName(recorder.DistributionPath()) + texts::kPackageMembersTail;
+        if (platform::FileExists(folder + package::kSpliceListName)) files += std::string(", ") + package::kSpliceListName;
         counter.Say(texts::kPackageMadePrefix + folder + " (" + files + ")",
                     "package made in " + folder + "; distribute " + files);
         return skipped ? BatchExit::PackageMadeWithSkips : BatchExit::PackageMade;

@@ -5,6 +5,7 @@
 #include "package/content_sums.h"
 #include "package/package_files.h"
 #include "package/seal.h"
+#include "package/splice_list.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/path.h"
@@ -46,7 +47,8 @@ ApplierSource ApplierSourceFor(const std::string &distributionName, const std::s
 }
 
 std::optional<std::vector<FailedCopy>> FinishPackage(AuthoringVars &vars, const std::string &toolFolder,
-                                                     const package::ContentList &results) {
+                                                     const package::ContentList &results,
+                                                     const package::SpliceList &splices) {
     if (!vars.DataFile) return std::nullopt;
     const std::string listPath = vars.PackageFolder + package::kControlListName;
     vars.ControlList.SaveToFile(listPath);
@@ -64,6 +66,17 @@ std::optional<std::vector<FailedCopy>> FinishPackage(AuthoringVars &vars, const 
             throw platform::FileCreateError(path);
         }
         written.push_back(path);
+    }
+    // A record list left from an earlier package in this folder would be
+    // sealed with this one and refused by every file it names.
+    const std::string splicePath = vars.PackageFolder + package::kSpliceListName;
+    platform::DeleteFile(splicePath);
+    if (!splices.empty()) {
+        const std::vector<uint8_t> bytes = package::FormatSpliceList(splices);
+        if (!platform::WriteWholeFile(splicePath, bytes.data(), bytes.size())) {
+            for (const std::string &done : written) platform::DeleteFile(done);
+            throw platform::FileCreateError(splicePath);
+        }
     }
     vars.DataFile->Close();
     vars.DataFile.reset();
@@ -96,13 +109,14 @@ package::SealWrite SealApplier(const AuthoringVars &vars) {
     return package::WriteSealInto(vars.DistributionPath, *seal);
 }
 
-std::string CompletionText(const std::string &distributionName, bool windowsMissing) {
+std::string CompletionText(const std::string &distributionName, bool windowsMissing, bool withSplices) {
     std::string text = texts::kListBullet + distributionName;
     // The content list travels with the other members: without it the
     // recipient's applier can check sizes only.
     for (const char *member : {package::kDataFileName, package::kControlListName, package::kContentListName,
                                package::kResultListName, package::kImageLibraryName})
         text += std::string("\n") + texts::kListBullet + member;
+    if (withSplices) text += std::string("\n") + texts::kListBullet + package::kSpliceListName;
     text += std::string("\n") + texts::kCompletionLastLine;
     if (windowsMissing) text += std::string("\n\n") + texts::kNoWindowsApplier;
     return text;

@@ -30,8 +30,9 @@ struct ApplierSource {
 // "zelfin.exx" and "NVIEWLIB.DLL" taken from ApplierSourceFor's folder.
 //
 // The control list is saved as "zelfin.ini" first, then the content list
-// (ContentSums) as "zelfin.sum" and results (PredictPackageResults) as
-// "zelfin.result": when any fails the platform's FileCreateError is thrown
+// (ContentSums) as "zelfin.sum", results (PredictPackageResults) as
+// "zelfin.result" and, when there are any, splices as "zelfin.splice" (a
+// record list of an earlier package there is removed): when any fails the platform's FileCreateError is thrown
 // before anything else happened (the lists already saved are deleted
 // again), so the data file is still open, the folder holds no control list,
 // and the author can go on, finish again or cancel.
@@ -45,7 +46,8 @@ struct ApplierSource {
 // as a failed copy. Empty, with nothing done, when no package is open.
 [[nodiscard]] std::optional<std::vector<FailedCopy>> FinishPackage(AuthoringVars &vars,
                                                                    const std::string &toolFolder,
-                                                                   const package::ContentList &results);
+                                                                   const package::ContentList &results,
+                                                                   const package::SpliceList &splices = {});
 
 // Writes the SHA-256 of every member in the package folder into the
 // distribution file's seal block.
@@ -55,7 +57,9 @@ struct ApplierSource {
 // distributionName is the distribution file's name without its folder. With
 // windowsMissing, a last line says the package got this system's applier
 // although its name is for Windows.
-[[nodiscard]] std::string CompletionText(const std::string &distributionName, bool windowsMissing = false);
+// With withSplices, the list ends with the splice records.
+[[nodiscard]] std::string CompletionText(const std::string &distributionName, bool windowsMissing = false,
+                                         bool withSplices = false);
 
 // The message instead of the completion one when copies failed.
 [[nodiscard]] std::string CopyFailureText(const std::vector<FailedCopy> &failed);

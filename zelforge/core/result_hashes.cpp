@@ -1,6 +1,7 @@
 #include "zelforge/core/result_hashes.h"
 
 #include "package/package_files.h"
+#include "zelforge/core/splice_making.h"
 #include "zelforge/core/texts.h"
 
 namespace zelforge {
@@ -14,6 +15,7 @@ zelfin::PredictionResult PredictPackageResults(const AuthoringVars &vars, const 
         request.oldFiles.push_back({sum.name, path == vars.OldFilePaths.end() ? std::string() : path->second,
                                     sum.hash});
     }
+    request.makeSplice = MakeSplice;
     return zelfin::PredictResults(request, gra, observer);
 }
 

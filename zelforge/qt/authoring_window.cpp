@@ -370,7 +370,7 @@ void TForm1::Finish1Click() {
             if (!text.empty()) ShowError(Utf8(text));
             return;
         }
-        const auto failedCopies = FinishPackage(vars_, toolFolder_, predicted.results);
+        const auto failedCopies = FinishPackage(vars_, toolFolder_, predicted.results, predicted.splices);
         if (!failedCopies) return;
         // Not waited for: the message below shows while the folder opens.
         dialogs_.OpenFolder(QFile::decodeName(QByteArray::fromStdString(vars_.PackageFolder)));
@@ -378,8 +378,8 @@ void TForm1::Finish1Click() {
         if (failedCopies->empty())
             dialogs_.MessageBox(
                 this,
-                Utf8(CompletionText(distributionName,
-                                    ApplierSourceFor(distributionName, toolFolder_).windowsMissing)),
+                Utf8(CompletionText(distributionName, ApplierSourceFor(distributionName, toolFolder_).windowsMissing,
+                                    !predicted.splices.empty())),
                 Utf8(texts::kDoneCaption), platform::kMbOkInformation);
         else
             ShowError(Utf8(CopyFailureText(*failedCopies)));

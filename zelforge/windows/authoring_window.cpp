@@ -513,7 +513,7 @@ void TForm1::Finish1Click() {
         if (!text.empty()) ShowError(text);
         return;
     }
-    const auto failedCopies = FinishPackage(vars_, toolFolder_, predicted.results);
+    const auto failedCopies = FinishPackage(vars_, toolFolder_, predicted.results, predicted.splices);
     if (!failedCopies) return;
     // Explorer on the package folder, not waited for: the message below
     // shows while it opens.
@@ -521,7 +521,8 @@ void TForm1::Finish1Click() {
     const std::string distributionName = platform::ExtractFileName(vars_.DistributionPath);
     if (failedCopies->empty())
         ShowMessage(window_,
-                    CompletionText(distributionName, ApplierSourceFor(distributionName, toolFolder_).windowsMissing),
+                    CompletionText(distributionName, ApplierSourceFor(distributionName, toolFolder_).windowsMissing,
+                                   !predicted.splices.empty()),
                     texts::kDoneCaption, texts::kBoxInformation);
     else
         ShowError(CopyFailureText(*failedCopies));

@@ -1,0 +1,124 @@
+#include "zelfin/engine/scan_splicing.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "zelfin/engine/bit_string.h"
+
+namespace zelfin {
+
+namespace {
+
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// Where the restart marker after from lies (its 0xFF), before end; kNone
+// when the interval runs to end.
+size_t NextRestart(const uint8_t *bytes, size_t from, size_t end) {
+    while (from < end) {
+        const void *ff = std::memchr(bytes + from, 0xFF, end - from);
+        if (ff == nullptr) return kNone;
+        const size_t at = static_cast<size_t>(static_cast<const uint8_t *>(ff) - bytes);
+        if (at + 1 < end && bytes[at + 1] >= 0xD0 && bytes[at + 1] <= 0xD7) return at;
+        from = at + 1;
+    }
+    return kNone;
+}
+
+// The interval's data with the 0x00 after every 0xFF taken out, and eight
+// zero bytes after it so that 64-bit loads never reach past the buffer.
+// False when a 0xFF is followed by anything else.
+bool Unstuff(const uint8_t *from, const uint8_t *end, std::vector<uint8_t> &to) {
+    to.resize(static_cast<size_t>(end - from) + 8);
+    uint8_t *out = to.data();
+    while (from < end) {
+        const auto *ff = static_cast<const uint8_t *>(std::memchr(from, 0xFF, static_cast<size_t>(end - from)));
+        const uint8_t *runEnd = ff == nullptr ? end : ff + 1;
+        std::memcpy(out, from, static_cast<size_t>(runEnd - from));
+        out += runEnd - from;
+        from = runEnd;
+        if (ff == nullptr) break;
+        if (from >= end || *from != 0x00) return false;
+        ++from;
+    }
+    const size_t size = static_cast<size_t>(out - to.data());
+    std::memset(to.data() + size, 0, 8);
+    to.resize(size + 8);
+    return true;
+}
+
+// Appends bytes to out with a 0x00 after every 0xFF.
+void Stuff(const uint8_t *from, const uint8_t *end, std::vector<uint8_t> &out) {
+    while (from < end) {
+        const auto *ff = static_cast<const uint8_t *>(std::memchr(from, 0xFF, static_cast<size_t>(end - from)));
+        const uint8_t *runEnd = ff == nullptr ? end : ff + 1;
+        out.insert(out.end(), from, runEnd);
+        if (ff != nullptr) out.push_back(0x00);
+        from = runEnd;
+    }
+}
+
+// One changed interval, its old bytes [from, end), appended to out.
+bool SpliceInterval(const uint8_t *from, const uint8_t *end, const package::IntervalSplice &interval,
+                    std::vector<uint8_t> &scratch, std::vector<uint8_t> &out) {
+    if (!Unstuff(from, end, scratch)) return false;
+    const uint64_t oldBits = static_cast<uint64_t>(scratch.size() - 8) * 8;
+    if (interval.oldDataBits > oldBits) return false;
+    uint64_t newBits = interval.oldDataBits;
+    for (const package::BitSpan &span : interval.spans) newBits = newBits - (span.oldEnd - span.oldStart) + span.newBitCount;
+    BitWriter sink(newBits);
+    uint64_t at = 0;
+    std::vector<uint8_t> padded;
+    for (const package::BitSpan &span : interval.spans) {
+        sink.CopyBits(scratch.data(), at, span.oldStart);
+        padded.assign(span.newBits.begin(), span.newBits.end());
+        padded.resize(padded.size() + 8, 0);
+        sink.CopyBits(padded.data(), 0, span.newBitCount);
+        at = span.oldEnd;
+    }
+    sink.CopyBits(scratch.data(), at, interval.oldDataBits);
+    const size_t size = sink.Finish();
+    Stuff(sink.Data(), sink.Data() + size, out);
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> SpliceFile(const uint8_t *old, size_t size, const package::FileSplice &splice) {
+    // The list's reader has put every offset in order within oldSize.
+    if (splice.oldSize != size || splice.scanEnd > size || splice.scanStart > splice.scanEnd ||
+        splice.headerResume > splice.scanStart || splice.headerKept > splice.headerResume)
+        return std::nullopt;
+    std::vector<uint8_t> out;
+    // Only a hint: a record that promises more than it can make fails below.
+    out.reserve(static_cast<size_t>(std::min<uint64_t>(splice.newSize, uint64_t{size} * 2 + (1u << 20))));
+    out.insert(out.end(), old, old + splice.headerKept);
+    out.insert(out.end(), splice.headerInsert.begin(), splice.headerInsert.end());
+    out.insert(out.end(), old + splice.headerResume, old + splice.scanStart);
+
+    const size_t scanEnd = static_cast<size_t>(splice.scanEnd);
+    size_t at = static_cast<size_t>(splice.scanStart);
+    uint32_t index = 0;
+    std::vector<uint8_t> scratch;
+    for (const package::IntervalSplice &interval : splice.intervals) {
+        // The intervals before it as they are, with their markers.
+        const size_t copyFrom = at;
+        while (index < interval.index) {
+            const size_t restart = NextRestart(old, at, scanEnd);
+            if (restart == kNone) return std::nullopt;
+            at = restart + 2;
+            ++index;
+        }
+        out.insert(out.end(), old + copyFrom, old + at);
+        const size_t end = [&] {
+            const size_t next = NextRestart(old, at, scanEnd);
+            return next == kNone ? scanEnd : next;
+        }();
+        if (!SpliceInterval(old + at, old + end, interval, scratch, out)) return std::nullopt;
+        at = end;
+    }
+    out.insert(out.end(), old + at, old + size);
+    if (out.size() != splice.newSize) return std::nullopt;
+    return out;
+}
+
+}  // namespace zelfin
