@@ -16,29 +16,49 @@ constexpr char kMagic[8] = {'Z', 'E', 'L', 'S', 'P', 'L', '0', '1'};
 constexpr uint64_t kMaxFileSize = uint64_t{1} << 40;
 constexpr uint64_t kMaxBits = kMaxFileSize * 8;
 
+// Every number is written in as few bytes as it needs: seven bits a byte,
+// low bits first, the top bit set on every byte but the last. A span's
+// offsets then take a few bytes instead of 24.
 class Writer {
 public:
-    void U16(uint16_t v) { Little(v, 2); }
-    void U32(uint32_t v) { Little(v, 4); }
-    void U64(uint64_t v) { Little(v, 8); }
+    void Number(uint64_t v) {
+        while (v >= 0x80) {
+            out.push_back(static_cast<uint8_t>(v | 0x80));
+            v >>= 7;
+        }
+        out.push_back(static_cast<uint8_t>(v));
+    }
     void Bytes(const void *data, size_t size) {
         const auto *p = static_cast<const uint8_t *>(data);
         out.insert(out.end(), p, p + size);
     }
     std::vector<uint8_t> out;
-
-private:
-    void Little(uint64_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    }
 };
 
 class Reader {
 public:
     Reader(const uint8_t *bytes, size_t size) : p_(bytes), left_(size) {}
-    bool U16(uint16_t &v) { return Little(v, 2); }
-    bool U32(uint32_t &v) { return Little(v, 4); }
-    bool U64(uint64_t &v) { return Little(v, 8); }
+    // False for a number that runs past the end or past 64 bits, or is not
+    // written in its fewest bytes (every number has one spelling).
+    template <typename T>
+    bool Number(T &v) {
+        uint64_t value = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (left_ == 0) return false;
+            const uint8_t byte = *p_++;
+            --left_;
+            const uint64_t bits = byte & 0x7F;
+            if (shift == 63 && bits > 1) return false;
+            value |= bits << shift;
+            if ((byte & 0x80) == 0) {
+                if (byte == 0 && shift > 0) return false;
+                if (value > static_cast<uint64_t>(static_cast<T>(-1))) return false;
+                v = static_cast<T>(value);
+                return true;
+            }
+        }
+        return false;
+    }
     bool Bytes(std::vector<uint8_t> &to, uint64_t size) {
         if (size > left_) return false;
         to.assign(p_, p_ + size);
@@ -49,24 +69,19 @@ public:
     [[nodiscard]] size_t Left() const { return left_; }
 
 private:
-    template <typename T>
-    bool Little(T &v, int bytes) {
-        if (left_ < static_cast<size_t>(bytes)) return false;
-        uint64_t value = 0;
-        for (int i = 0; i < bytes; ++i) value |= uint64_t{p_[i]} << (8 * i);
-        v = static_cast<T>(value);
-        p_ += bytes;
-        left_ -= static_cast<size_t>(bytes);
-        return true;
-    }
     const uint8_t *p_;
     size_t left_;
 };
 
+// A span is written as its distance from the end of the one before (or the
+// interval's start), its old length and its new length: small numbers.
 bool ReadSpan(Reader &in, BitSpan &span, uint64_t &previousEnd, uint64_t dataBits) {
-    if (!in.U64(span.oldStart) || !in.U64(span.oldEnd) || !in.U64(span.newBitCount)) return false;
-    if (span.oldStart < previousEnd || span.oldEnd < span.oldStart || span.oldEnd > dataBits) return false;
-    if (span.newBitCount > kMaxBits) return false;
+    uint64_t gap = 0, oldLength = 0;
+    if (!in.Number(gap) || !in.Number(oldLength) || !in.Number(span.newBitCount)) return false;
+    if (gap > dataBits || oldLength > dataBits || span.newBitCount > kMaxBits) return false;
+    span.oldStart = previousEnd + gap;
+    span.oldEnd = span.oldStart + oldLength;
+    if (span.oldEnd > dataBits) return false;
     if (!in.Bytes(span.newBits, (span.newBitCount + 7) / 8)) return false;
     previousEnd = span.oldEnd;
     return true;
@@ -74,11 +89,11 @@ bool ReadSpan(Reader &in, BitSpan &span, uint64_t &previousEnd, uint64_t dataBit
 
 bool ReadInterval(Reader &in, IntervalSplice &interval, const FileSplice &file) {
     uint32_t spans = 0;
-    if (!in.U32(interval.index) || !in.U64(interval.oldDataBits) || !in.U32(spans)) return false;
+    if (!in.Number(interval.index) || !in.Number(interval.oldDataBits) || !in.Number(spans)) return false;
     // An interval's data lies inside the scan.
     if (interval.oldDataBits > (file.scanEnd - file.scanStart) * 8) return false;
-    // Every span takes at least its 24 bytes of offsets.
-    if (spans > in.Left() / 24) return false;
+    // Every span takes at least its three numbers.
+    if (spans > in.Left() / 3) return false;
     interval.spans.resize(spans);
     uint64_t previousEnd = 0;
     for (BitSpan &span : interval.spans)
@@ -87,21 +102,21 @@ bool ReadInterval(Reader &in, IntervalSplice &interval, const FileSplice &file) 
 }
 
 bool ReadFile(Reader &in, FileSplice &file) {
-    uint16_t nameLength = 0;
+    uint32_t nameLength = 0;
     std::vector<uint8_t> name;
-    if (!in.U16(nameLength) || nameLength == 0 || !in.Bytes(name, nameLength)) return false;
+    if (!in.Number(nameLength) || nameLength == 0 || !in.Bytes(name, nameLength)) return false;
     file.name.assign(name.begin(), name.end());
     uint32_t insertLength = 0, intervals = 0;
-    if (!in.U64(file.oldSize) || !in.U64(file.newSize) || !in.U64(file.headerKept) || !in.U64(file.headerResume) ||
-        !in.U32(insertLength) || !in.Bytes(file.headerInsert, insertLength) || !in.U64(file.scanStart) ||
-        !in.U64(file.scanEnd) || !in.U32(intervals))
+    if (!in.Number(file.oldSize) || !in.Number(file.newSize) || !in.Number(file.headerKept) ||
+        !in.Number(file.headerResume) || !in.Number(insertLength) || !in.Bytes(file.headerInsert, insertLength) ||
+        !in.Number(file.scanStart) || !in.Number(file.scanEnd) || !in.Number(intervals))
         return false;
     if (file.oldSize > kMaxFileSize || file.newSize > kMaxFileSize) return false;
     if (file.headerKept > file.headerResume || file.headerResume > file.scanStart ||
         file.scanStart > file.scanEnd || file.scanEnd > file.oldSize)
         return false;
-    // Every interval takes at least its 16 bytes.
-    if (intervals > in.Left() / 16) return false;
+    // Every interval takes at least its three numbers.
+    if (intervals > in.Left() / 3) return false;
     file.intervals.resize(intervals);
     for (size_t i = 0; i < file.intervals.size(); ++i) {
         if (!ReadInterval(in, file.intervals[i], file)) return false;
@@ -115,27 +130,26 @@ bool ReadFile(Reader &in, FileSplice &file) {
 std::vector<uint8_t> FormatSpliceList(const SpliceList &list) {
     Writer w;
     w.Bytes(kMagic, sizeof kMagic);
-    w.U32(static_cast<uint32_t>(list.size()));
+    w.Number(list.size());
     for (const FileSplice &file : list) {
-        w.U16(static_cast<uint16_t>(file.name.size()));
+        w.Number(file.name.size());
         w.Bytes(file.name.data(), file.name.size());
-        w.U64(file.oldSize);
-        w.U64(file.newSize);
-        w.U64(file.headerKept);
-        w.U64(file.headerResume);
-        w.U32(static_cast<uint32_t>(file.headerInsert.size()));
+        for (const uint64_t v : {file.oldSize, file.newSize, file.headerKept, file.headerResume}) w.Number(v);
+        w.Number(file.headerInsert.size());
         w.Bytes(file.headerInsert.data(), file.headerInsert.size());
-        w.U64(file.scanStart);
-        w.U64(file.scanEnd);
-        w.U32(static_cast<uint32_t>(file.intervals.size()));
+        w.Number(file.scanStart);
+        w.Number(file.scanEnd);
+        w.Number(file.intervals.size());
         for (const IntervalSplice &interval : file.intervals) {
-            w.U32(interval.index);
-            w.U64(interval.oldDataBits);
-            w.U32(static_cast<uint32_t>(interval.spans.size()));
+            w.Number(interval.index);
+            w.Number(interval.oldDataBits);
+            w.Number(interval.spans.size());
+            uint64_t previousEnd = 0;
             for (const BitSpan &span : interval.spans) {
-                w.U64(span.oldStart);
-                w.U64(span.oldEnd);
-                w.U64(span.newBitCount);
+                w.Number(span.oldStart - previousEnd);
+                w.Number(span.oldEnd - span.oldStart);
+                w.Number(span.newBitCount);
+                previousEnd = span.oldEnd;
                 w.Bytes(span.newBits.data(), span.newBits.size());
             }
         }
@@ -144,11 +158,11 @@ std::vector<uint8_t> FormatSpliceList(const SpliceList &list) {
 }
 
 std::optional<SpliceList> ParseSpliceList(const uint8_t *bytes, size_t size) {
-    if (size < sizeof kMagic + 4 || std::memcmp(bytes, kMagic, sizeof kMagic) != 0) return std::nullopt;
+    if (size < sizeof kMagic + 1 || std::memcmp(bytes, kMagic, sizeof kMagic) != 0) return std::nullopt;
     Reader in(bytes + sizeof kMagic, size - sizeof kMagic);
     uint32_t count = 0;
-    // Every record takes at least its 59 bytes (a one-byte name, no intervals).
-    if (!in.U32(count) || count > in.Left() / 59) return std::nullopt;
+    // Every record takes at least its 11 bytes (a one-byte name, ten numbers).
+    if (!in.Number(count) || count > in.Left() / 11) return std::nullopt;
     SpliceList list(count);
     std::set<std::string> names;
     for (FileSplice &file : list) {

@@ -56,7 +56,11 @@ struct FileSplice {
 // One record per old file that has one, in order of first appearance.
 using SpliceList = std::vector<FileSplice>;
 
-// The member's bytes: a magic, then each record, little-endian.
+// The member's bytes: the magic "ZELSPL01", then the number of records and
+// each record's fields in the order above; every number in as few bytes as
+// it needs (seven bits a byte, low bits first, the top bit on every byte but
+// the last), byte strings after their length, a span as its distance from
+// the end of the one before, its old length, its new bit count and its bits.
 [[nodiscard]] std::vector<uint8_t> FormatSpliceList(const SpliceList &list);
 
 // Reads the member's bytes. nullopt for anything FormatSpliceList does not

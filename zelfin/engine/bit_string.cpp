@@ -1,12 +1,17 @@
 #include "zelfin/engine/bit_string.h"
 
+#include <cstring>
+
 namespace zelfin {
 
 namespace {
 
 uint64_t LoadBigEndian(const uint8_t *p) {
     uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+    std::memcpy(&v, p, sizeof v);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
     return v;
 }
 
@@ -18,6 +23,17 @@ uint64_t BitsAt(const uint8_t *source, uint64_t from, int count) {
 }  // namespace
 
 void BitWriter::CopyBits(const uint8_t *source, uint64_t from, uint64_t to) {
+    // Whole 32-bit words while there are: fewer than 8 bits wait between
+    // steps, so the word and they fit the accumulator.
+    while (to - from >= 32) {
+        accumulator_ = (accumulator_ << 32) | BitsAt(source, from, 32);
+        const uint32_t word = static_cast<uint32_t>(accumulator_ >> pending_);
+        const uint8_t out[4] = {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
+                                static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
+        std::memcpy(bytes_.data() + size_, out, 4);
+        size_ += 4;
+        from += 32;
+    }
     while (from < to) {
         const int count = static_cast<int>(to - from < 56 ? to - from : 56);
         Put(BitsAt(source, from, count), count);

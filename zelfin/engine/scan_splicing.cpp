@@ -57,25 +57,53 @@ void Stuff(const uint8_t *from, const uint8_t *end, std::vector<uint8_t> &out) {
     }
 }
 
-// One changed interval, its old bytes [from, end), appended to out.
+// Where the old bytes from from on hold `bytes` bytes of data (each 0xFF
+// with its 0x00 counted once); nullptr when they hold fewer or a 0xFF is
+// not followed by its 0x00.
+const uint8_t *AfterDataBytes(const uint8_t *from, const uint8_t *end, uint64_t bytes) {
+    while (bytes > 0) {
+        const size_t window = static_cast<size_t>(std::min<uint64_t>(bytes, static_cast<uint64_t>(end - from)));
+        if (window == 0) return nullptr;
+        const auto *ff = static_cast<const uint8_t *>(std::memchr(from, 0xFF, window));
+        if (ff == nullptr) {
+            from += window;
+            bytes -= window;
+            continue;
+        }
+        bytes -= static_cast<uint64_t>(ff + 1 - from);
+        from = ff + 1;
+        if (from >= end || *from != 0x00) return nullptr;
+        ++from;
+    }
+    return from;
+}
+
+// One changed interval, its old bytes [from, end), appended to out. The
+// whole bytes before the first span are the same in the new file: they are
+// copied as they stand, and only the rest is taken apart and rebuilt.
 bool SpliceInterval(const uint8_t *from, const uint8_t *end, const package::IntervalSplice &interval,
                     std::vector<uint8_t> &scratch, std::vector<uint8_t> &out) {
-    if (!Unstuff(from, end, scratch)) return false;
-    const uint64_t oldBits = static_cast<uint64_t>(scratch.size() - 8) * 8;
+    const uint64_t same = (interval.spans.empty() ? interval.oldDataBits : interval.spans.front().oldStart) / 8;
+    const uint8_t *rest = AfterDataBytes(from, end, same);
+    if (rest == nullptr) return false;
+    out.insert(out.end(), from, rest);
+    const uint64_t skipped = same * 8;
+    if (!Unstuff(rest, end, scratch)) return false;
+    const uint64_t oldBits = static_cast<uint64_t>(scratch.size() - 8) * 8 + skipped;
     if (interval.oldDataBits > oldBits) return false;
-    uint64_t newBits = interval.oldDataBits;
+    uint64_t newBits = interval.oldDataBits - skipped;
     for (const package::BitSpan &span : interval.spans) newBits = newBits - (span.oldEnd - span.oldStart) + span.newBitCount;
     BitWriter sink(newBits);
-    uint64_t at = 0;
+    uint64_t at = skipped;
     std::vector<uint8_t> padded;
     for (const package::BitSpan &span : interval.spans) {
-        sink.CopyBits(scratch.data(), at, span.oldStart);
+        sink.CopyBits(scratch.data(), at - skipped, span.oldStart - skipped);
         padded.assign(span.newBits.begin(), span.newBits.end());
         padded.resize(padded.size() + 8, 0);
         sink.CopyBits(padded.data(), 0, span.newBitCount);
         at = span.oldEnd;
     }
-    sink.CopyBits(scratch.data(), at, interval.oldDataBits);
+    sink.CopyBits(scratch.data(), at - skipped, interval.oldDataBits - skipped);
     const size_t size = sink.Finish();
     Stuff(sink.Data(), sink.Data() + size, out);
     return true;
