@@ -26,7 +26,13 @@
 //     changed: opening the package must refuse it naming that member, with
 //     nothing parsed and no library loaded;
 //   - an intact seal: opening gets past it (to the library, which the fuzz
-//     build links in instead of loading).
+//     build links in instead of loading);
+//   - that result list, lossless patching and splice records for every
+//     named file with offsets, spans and bits taken from the input, mostly
+//     within the file: splicing runs over the files' bytes wherever the
+//     records point, and must change nothing either.
+// The whole input is also read as a splice record list: whatever it holds,
+// a list it reads is written back as the same bytes.
 // The input's first bytes are read as a seal block as well: whatever they
 // hold, reading it neither crashes nor gives a hash that is not 64 hex digits.
 #include <dirent.h>
@@ -56,6 +62,7 @@
 #include "tests/support/jpeg_codec.h"
 #include "package/content_sums.h"
 #include "package/seal.h"
+#include "package/splice_list.h"
 #include "zelfin/engine/applier_run.h"
 #include "zelfin/engine/entry_passes.h"
 #include "zelfin/engine/entry_paths.h"
@@ -179,7 +186,8 @@ Gra &LinkedGra() {
 
 enum class Outcome { StoppedBeforeApplying, ApplyStopped, Applied };
 
-enum class Extra { None, UnreachableResults, TamperedSeal, IntactSeal };
+enum class Extra { None, UnreachableResults, TamperedSeal, IntactSeal, SplicedWithUnreachableResults };
+constexpr int kExtras = 5;
 
 // Every entry's file with a hash no picture has.
 std::string UnreachableResultList(const std::string &controlList) {
@@ -189,6 +197,77 @@ std::string UnreachableResultList(const std::string &controlList) {
     for (int k = 1; k <= package::EntryCount(list); ++k)
         package::AddContentSum(results, list[package::EntryLine(k, package::EntryField::Name)], std::string(64, '0'));
     return package::FormatContentList(results);
+}
+
+// Numbers below a limit, taken from the input's bytes in turn (zeros once
+// they run out).
+class InputNumbers {
+public:
+    InputNumbers(const uint8_t *input, size_t size) : input_(input), size_(size) {}
+    uint64_t Below(uint64_t limit) {
+        uint64_t v = 0;
+        for (int i = 0; i < 4; ++i) v = (v << 8) | (at_ < size_ ? input_[at_++] : 0);
+        return limit == 0 ? 0 : v % limit;
+    }
+
+private:
+    const uint8_t *input_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+// A record for every file the entries name, each number within what the
+// file and the record so far allow, so that the list reads and splicing
+// gets to work on the file's bytes.
+package::SpliceList RecordsFrom(const std::string &controlList, const uint8_t *input, size_t size) {
+    platform::TStringList list;
+    list.SetText(controlList);
+    InputNumbers n(input, size);
+    package::SpliceList records;
+    std::set<std::string> named;
+    for (int k = 1; k <= package::EntryCount(list); ++k) {
+        const std::string &name = list[package::EntryLine(k, package::EntryField::Name)];
+        if (name.empty() || !named.insert(name).second) continue;
+        const std::optional<std::string> utf8 = platform::Cp932ToUtf8(name);
+        const std::optional<Bytes> bytes = utf8 ? ReadAll(g_folders.target + *utf8) : std::nullopt;
+        package::FileSplice s;
+        s.name = name;
+        s.oldSize = bytes ? bytes->size() : n.Below(4096);
+        s.scanEnd = n.Below(s.oldSize + 1);
+        s.scanStart = n.Below(s.scanEnd + 1);
+        s.headerResume = n.Below(s.scanStart + 1);
+        s.headerKept = n.Below(s.headerResume + 1);
+        s.headerInsert.resize(n.Below(16), 0x5A);
+        s.newSize = n.Below(2 * s.oldSize + 64);
+        uint32_t index = static_cast<uint32_t>(n.Below(4));
+        for (uint64_t i = n.Below(4); i > 0; --i, index += 1 + static_cast<uint32_t>(n.Below(8))) {
+            package::IntervalSplice interval;
+            interval.index = index;
+            interval.oldDataBits = n.Below((s.scanEnd - s.scanStart) * 8 + 1);
+            uint64_t end = 0;
+            for (uint64_t k2 = n.Below(5); k2 > 0; --k2) {
+                package::BitSpan span;
+                span.oldStart = end + n.Below(interval.oldDataBits - end + 1);
+                span.oldEnd = span.oldStart + n.Below(interval.oldDataBits - span.oldStart + 1);
+                span.newBitCount = n.Below(1024);
+                span.newBits.resize((span.newBitCount + 7) / 8);
+                for (uint8_t &byte : span.newBits) byte = static_cast<uint8_t>(n.Below(256));
+                end = span.oldEnd;
+                interval.spans.push_back(std::move(span));
+            }
+            s.intervals.push_back(std::move(interval));
+        }
+        records.push_back(std::move(s));
+    }
+    return records;
+}
+
+// Whatever the input holds as a record list: a list it reads is written back
+// as the same bytes (every number has one spelling).
+void CheckSpliceListReading(const uint8_t *input, size_t size) {
+    const std::optional<package::SpliceList> read = package::ParseSpliceList(input, size);
+    if (read && package::FormatSpliceList(*read) != Bytes(input, input + size))
+        Finding("a splice list read back as other bytes");
 }
 
 void CheckSealBlock(const uint8_t *input, size_t size) {
@@ -235,7 +314,7 @@ bool CheckOpening(Extra extra, const uint8_t *input, size_t size) {
     return true;
 }
 
-Outcome RunPackage(const std::optional<package::ContentList> &results) {
+Outcome RunPackage(const std::optional<package::ContentList> &results, const package::SpliceList &splices) {
     platform::TStringList list;
     list.LoadFromFile(g_folders.package + package::kControlListName);
     package::DataFileReader data(g_folders.package + package::kDataFileName);
@@ -253,6 +332,10 @@ Outcome RunPackage(const std::optional<package::ContentList> &results) {
         settings.results = results;
         settings.lossless =
             list.Count() > package::kPatchModeLine && package::PatchModeLineMeansLossless(list[package::kPatchModeLine]);
+        if (!splices.empty()) {
+            settings.lossless = true;
+            settings.splices = splices;
+        }
         const zelfin::Failure failure = zelfin::ApplyEntries(list, data, settings, LinkedGra());
         return failure == zelfin::Failure::None ? Outcome::Applied : Outcome::ApplyStopped;
     } catch (const platform::PlatformError &) {
@@ -309,16 +392,21 @@ void CheckTargetFolder(const std::string &controlList, Outcome outcome) {
 }
 
 void CheckEverythingElse(const std::string &controlList, const Bytes &data,
-                         const std::optional<std::string> &resultList) {
+                         const std::optional<std::string> &resultList, const std::optional<Bytes> &spliceList) {
     ExpectListing(g_folders.base, {"outside.jpg", "tmp"});
     ExpectBytes(g_folders.base + "outside.jpg", g_sentinel);
     ExpectListing(g_folders.temp, {"package", "sentinel.jpg", "target"});
     ExpectBytes(g_folders.temp + "sentinel.jpg", g_sentinel);
     if (!resultList) {
         ExpectListing(g_folders.package, {package::kControlListName, package::kDataFileName});
-    } else {
+    } else if (!spliceList) {
         ExpectListing(g_folders.package, {package::kControlListName, package::kDataFileName, package::kResultListName});
         ExpectBytes(g_folders.package + package::kResultListName, Bytes(resultList->begin(), resultList->end()));
+    } else {
+        ExpectListing(g_folders.package, {package::kControlListName, package::kDataFileName, package::kResultListName,
+                                          package::kSpliceListName});
+        ExpectBytes(g_folders.package + package::kResultListName, Bytes(resultList->begin(), resultList->end()));
+        ExpectBytes(g_folders.package + package::kSpliceListName, *spliceList);
     }
     ExpectBytes(g_folders.package + package::kControlListName, Bytes(controlList.begin(), controlList.end()));
     ExpectBytes(g_folders.package + package::kDataFileName, data);
@@ -367,14 +455,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
              controlList.size());
     WriteAll(g_folders.package + package::kDataFileName, data.data(), data.size());
     CheckSealBlock(input, size);
-    const Extra extra = size == 0 ? Extra::None : static_cast<Extra>(input[size - 1] % 4);
+    CheckSpliceListReading(input, size);
+    const Extra extra = size == 0 ? Extra::None : static_cast<Extra>(input[size - 1] % kExtras);
     std::optional<std::string> resultList;
     std::optional<package::ContentList> results;
-    if (extra == Extra::UnreachableResults) {
+    std::optional<Bytes> spliceList;
+    package::SpliceList splices;
+    if (extra == Extra::UnreachableResults || extra == Extra::SplicedWithUnreachableResults) {
         resultList = UnreachableResultList(controlList);
         results = package::ParseContentList(*resultList);
         WriteAll(g_folders.package + package::kResultListName, reinterpret_cast<const uint8_t *>(resultList->data()),
                  resultList->size());
+    }
+    if (extra == Extra::SplicedWithUnreachableResults) {
+        splices = RecordsFrom(controlList, input, size);
+        spliceList = package::FormatSpliceList(splices);
+        if (!package::ParseSpliceList(spliceList->data(), spliceList->size()))
+            Finding("records within their files were not read back");
+        WriteAll(g_folders.package + package::kSpliceListName, spliceList->data(), spliceList->size());
     }
     if (!CheckOpening(extra, input, size)) {
         // The members were changed on purpose: only the target folder is looked at.
@@ -384,14 +482,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
         return 0;
     }
 
-    const Outcome outcome = RunPackage(results);
+    const Outcome outcome = RunPackage(results, splices);
     // A result no picture has: nothing may have been written.
-    if (extra == Extra::UnreachableResults && outcome == Outcome::Applied && !results->empty())
-        Finding("applied although no result could match");
+    if (results && outcome == Outcome::Applied && !results->empty()) Finding("applied although no result could match");
 
-    CheckEverythingElse(controlList, data, resultList);
+    CheckEverythingElse(controlList, data, resultList, spliceList);
     CheckTargetFolder(controlList, outcome);
     unlink((g_folders.package + package::kResultListName).c_str());
+    unlink((g_folders.package + package::kSpliceListName).c_str());
     RestoreTargets();
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace zelfin {
@@ -13,7 +14,13 @@ namespace zelfin {
 // Bits appended to a buffer sized for them beforehand.
 class BitWriter {
 public:
-    explicit BitWriter(uint64_t bits) : bytes_((bits + 7) / 8 + 8) {}
+    explicit BitWriter(uint64_t bits) : BitWriter(bits, {}) {}
+    // Writes into storage, whose memory a caller keeps from file to file:
+    // a buffer of a few megabytes touched afresh for each costs more than
+    // the copying itself.
+    BitWriter(uint64_t bits, std::vector<uint8_t> storage) : bytes_(std::move(storage)) {
+        bytes_.resize((bits + 7) / 8 + 8);
+    }
 
     // Bits [from, to) of source.
     void CopyBits(const uint8_t *source, uint64_t from, uint64_t to);
@@ -23,6 +30,8 @@ public:
     [[nodiscard]] const uint8_t *Data() const { return bytes_.data(); }
     // The buffer, Finish()ed, as packed bytes.
     [[nodiscard]] std::vector<uint8_t> Take();
+    // The storage back, for the next writer.
+    [[nodiscard]] std::vector<uint8_t> Release() { return std::move(bytes_); }
 
 private:
     void Put(uint64_t value, int count);

@@ -20,16 +20,21 @@ struct OldFile {
     int mode = 0644;
 };
 
-std::optional<OldFile> ReadOldFile(const std::string &path) {
+// Into old, whose buffer is kept: a caller may reuse it from file to file.
+bool ReadOldFileInto(const std::string &path, OldFile &old) {
     platform::File file = platform::File::OpenRead(path);
-    if (!file.IsOpen()) return std::nullopt;
+    if (!file.IsOpen()) return false;
     const int64_t size = file.Size();
     const int mode = file.PermissionBits();
-    if (size < 0 || mode < 0) return std::nullopt;
-    OldFile old;
+    if (size < 0 || mode < 0) return false;
     old.mode = mode;
     old.bytes.resize(static_cast<size_t>(size));
-    if (file.Read(old.bytes.data(), old.bytes.size()) != static_cast<int64_t>(old.bytes.size())) return std::nullopt;
+    return file.Read(old.bytes.data(), old.bytes.size()) == static_cast<int64_t>(old.bytes.size());
+}
+
+std::optional<OldFile> ReadOldFile(const std::string &path) {
+    OldFile old;
+    if (!ReadOldFileInto(path, old)) return std::nullopt;
     return old;
 }
 
@@ -122,33 +127,35 @@ std::string OldBytesUnder(TargetFolder &folder, const char *stem, const std::str
 
 // The new picture made from the old bytes by the file's splice record, in
 // memory, hashed there and written under a fresh name; with a backup name,
-// the old bytes under another.
+// the old bytes under another. Each thread keeps its two buffers from file
+// to file.
 FailureReport WriteSplicedPicture(const NewPictureInput &input, TargetFolder &folder, const std::string &targetPath,
                                   Replacement &replacement, FailureReport report) {
-    std::optional<OldFile> old = ReadOldFile(targetPath);
-    if (!old) {
+    thread_local OldFile old;
+    thread_local std::vector<uint8_t> made;
+    if (!ReadOldFileInto(targetPath, old)) {
         report.problem = FileProblem::Unreadable;
         return report;
     }
     if (!replacement.backup.empty()) {
-        replacement.backupCopy = OldBytesUnder(folder, "zelfin-backup", targetPath, old);
+        std::optional<OldFile> copy;  // read again only where the disk has no second names
+        replacement.backupCopy = OldBytesUnder(folder, "zelfin-backup", targetPath, copy);
         if (replacement.backupCopy.empty()) return report;
     }
-    const std::optional<std::vector<uint8_t>> made = SpliceFile(old->bytes.data(), old->bytes.size(), *input.splice);
-    if (!made) {
+    if (!SpliceFileInto(old.bytes.data(), old.bytes.size(), *input.splice, made)) {
         report.problem = FileProblem::SpliceUnusable;
         return report;
     }
     package::Sha256 hash;
     std::optional<std::string> digest;
-    if (!hash.Failed() && hash.Update(made->data(), made->size())) digest = hash.HexDigest();
+    if (!hash.Failed() && hash.Update(made.data(), made.size())) digest = hash.HexDigest();
     if (!digest) return report;
 
     platform::FreshFile fresh = platform::CreateFreshFile(folder.Path(), "zelfin-new", ".tmp");
     if (!fresh.file.IsOpen()) return report;
     replacement.newPicture = platform::ExtractFileName(fresh.path);
     folder.AddScratch(replacement.newPicture);
-    const bool written = fresh.file.SetPermissionBits(old->mode) && fresh.file.WriteAll(made->data(), made->size()) &&
+    const bool written = fresh.file.SetPermissionBits(old.mode) && fresh.file.WriteAll(made.data(), made.size()) &&
                          (input.flush != nullptr || fresh.file.Sync()) && fresh.file.Close();
     if (!written) {
         report.problem = FileProblem::NotWritten;

@@ -93,7 +93,8 @@ bool SpliceInterval(const uint8_t *from, const uint8_t *end, const package::Inte
     if (interval.oldDataBits > oldBits) return false;
     uint64_t newBits = interval.oldDataBits - skipped;
     for (const package::BitSpan &span : interval.spans) newBits = newBits - (span.oldEnd - span.oldStart) + span.newBitCount;
-    BitWriter sink(newBits);
+    thread_local std::vector<uint8_t> storage;
+    BitWriter sink(newBits, std::move(storage));
     uint64_t at = skipped;
     std::vector<uint8_t> padded;
     for (const package::BitSpan &span : interval.spans) {
@@ -106,17 +107,24 @@ bool SpliceInterval(const uint8_t *from, const uint8_t *end, const package::Inte
     sink.CopyBits(scratch.data(), at - skipped, interval.oldDataBits - skipped);
     const size_t size = sink.Finish();
     Stuff(sink.Data(), sink.Data() + size, out);
+    storage = sink.Release();
     return true;
 }
 
 }  // namespace
 
 std::optional<std::vector<uint8_t>> SpliceFile(const uint8_t *old, size_t size, const package::FileSplice &splice) {
+    std::vector<uint8_t> out;
+    if (!SpliceFileInto(old, size, splice, out)) return std::nullopt;
+    return out;
+}
+
+bool SpliceFileInto(const uint8_t *old, size_t size, const package::FileSplice &splice, std::vector<uint8_t> &out) {
     // The list's reader has put every offset in order within oldSize.
     if (splice.oldSize != size || splice.scanEnd > size || splice.scanStart > splice.scanEnd ||
         splice.headerResume > splice.scanStart || splice.headerKept > splice.headerResume)
-        return std::nullopt;
-    std::vector<uint8_t> out;
+        return false;
+    out.clear();
     // Only a hint: a record that promises more than it can make fails below.
     out.reserve(static_cast<size_t>(std::min<uint64_t>(splice.newSize, uint64_t{size} * 2 + (1u << 20))));
     out.insert(out.end(), old, old + splice.headerKept);
@@ -126,13 +134,13 @@ std::optional<std::vector<uint8_t>> SpliceFile(const uint8_t *old, size_t size, 
     const size_t scanEnd = static_cast<size_t>(splice.scanEnd);
     size_t at = static_cast<size_t>(splice.scanStart);
     uint32_t index = 0;
-    std::vector<uint8_t> scratch;
+    thread_local std::vector<uint8_t> scratch;
     for (const package::IntervalSplice &interval : splice.intervals) {
         // The intervals before it as they are, with their markers.
         const size_t copyFrom = at;
         while (index < interval.index) {
             const size_t restart = NextRestart(old, at, scanEnd);
-            if (restart == kNone) return std::nullopt;
+            if (restart == kNone) return false;
             at = restart + 2;
             ++index;
         }
@@ -141,12 +149,11 @@ std::optional<std::vector<uint8_t>> SpliceFile(const uint8_t *old, size_t size, 
             const size_t next = NextRestart(old, at, scanEnd);
             return next == kNone ? scanEnd : next;
         }();
-        if (!SpliceInterval(old + at, old + end, interval, scratch, out)) return std::nullopt;
+        if (!SpliceInterval(old + at, old + end, interval, scratch, out)) return false;
         at = end;
     }
     out.insert(out.end(), old + at, old + size);
-    if (out.size() != splice.newSize) return std::nullopt;
-    return out;
+    return out.size() == splice.newSize;
 }
 
 }  // namespace zelfin

@@ -21,4 +21,10 @@ namespace zelfin {
 [[nodiscard]] std::optional<std::vector<uint8_t>> SpliceFile(const uint8_t *old, size_t size,
                                                               const package::FileSplice &splice);
 
+// The same into out, whose storage is kept (a caller reuses it from file to
+// file); false where SpliceFile gives nullopt, out then holding anything.
+// The working buffers are the calling thread's own and kept too.
+[[nodiscard]] bool SpliceFileInto(const uint8_t *old, size_t size, const package::FileSplice &splice,
+                                  std::vector<uint8_t> &out);
+
 }  // namespace zelfin

@@ -106,6 +106,22 @@ bool SpliceInterval(const ScanLayout &oldLayout, const ScanLayout &newLayout, ui
     return true;
 }
 
+bool SameCodes(const HuffmanDecoder &a, const HuffmanDecoder &b) {
+    return a.maxCode == b.maxCode && a.offset == b.offset && a.symbols == b.symbols;
+}
+
+// Both scans code the same blocks with the same codes: a file patched with
+// tables made for it differs everywhere and is better patched the other way.
+bool SameCoding(const ScanLayout &a, const ScanLayout &b) {
+    if (a.mcuBlocks.size() != b.mcuBlocks.size()) return false;
+    for (size_t i = 0; i < a.mcuBlocks.size(); ++i) {
+        const ScanLayout::Block &x = a.mcuBlocks[i], &y = b.mcuBlocks[i];
+        if (!SameCodes(a.dcTables[x.dc], b.dcTables[y.dc]) || !SameCodes(a.acTables[x.ac], b.acTables[y.ac]))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<package::FileSplice> MakeSplice(const std::string &cp932Name, const std::vector<uint8_t> &old,
@@ -113,7 +129,8 @@ std::optional<package::FileSplice> MakeSplice(const std::string &cp932Name, cons
     const std::optional<ScanLayout> oldLayout = ReadScanLayout(old.data(), old.size());
     const std::optional<ScanLayout> newLayout = ReadScanLayout(now.data(), now.size());
     if (!oldLayout || !newLayout || oldLayout->intervals.size() != newLayout->intervals.size() ||
-        oldLayout->mcuCount != newLayout->mcuCount || oldLayout->restartInterval != newLayout->restartInterval)
+        oldLayout->mcuCount != newLayout->mcuCount || oldLayout->restartInterval != newLayout->restartInterval ||
+        !SameCoding(*oldLayout, *newLayout))
         return std::nullopt;
     // The EOI and whatever follows it stay as they are.
     const size_t oldTail = old.size() - oldLayout->scanEnd, newTail = now.size() - newLayout->scanEnd;
