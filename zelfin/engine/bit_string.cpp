@@ -22,6 +22,10 @@ uint64_t BitsAt(const uint8_t *source, uint64_t from, int count) {
 
 }  // namespace
 
+BitWriter::BitWriter(std::vector<uint8_t> &target, uint64_t bits) : target_(target), size_(target.size()) {
+    target_.resize(size_ + (bits + 7) / 8 + 8);
+}
+
 void BitWriter::CopyBits(const uint8_t *source, uint64_t from, uint64_t to) {
     // Whole 32-bit words while there are: fewer than 8 bits wait between
     // steps, so the word and they fit the accumulator.
@@ -30,7 +34,7 @@ void BitWriter::CopyBits(const uint8_t *source, uint64_t from, uint64_t to) {
         const uint32_t word = static_cast<uint32_t>(accumulator_ >> pending_);
         const uint8_t out[4] = {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
                                 static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
-        std::memcpy(bytes_.data() + size_, out, 4);
+        std::memcpy(target_.data() + size_, out, 4);
         size_ += 4;
         from += 32;
     }
@@ -46,18 +50,13 @@ void BitWriter::Put(uint64_t value, int count) {
     pending_ += count;
     while (pending_ >= 8) {
         pending_ -= 8;
-        bytes_[size_++] = static_cast<uint8_t>(accumulator_ >> pending_);
+        target_[size_++] = static_cast<uint8_t>(accumulator_ >> pending_);
     }
 }
 
-size_t BitWriter::Finish() {
+void BitWriter::Finish() {
     if (pending_ > 0) Put((uint64_t{1} << (8 - pending_)) - 1, 8 - pending_);
-    return size_;
-}
-
-std::vector<uint8_t> BitWriter::Take() {
-    bytes_.resize(Finish());
-    return std::move(bytes_);
+    target_.resize(size_);
 }
 
 bool SameBits(const uint8_t *a, uint64_t aFrom, const uint8_t *b, uint64_t bFrom, uint64_t count) {
@@ -72,9 +71,11 @@ bool SameBits(const uint8_t *a, uint64_t aFrom, const uint8_t *b, uint64_t bFrom
 }
 
 std::vector<uint8_t> PackedBits(const uint8_t *source, uint64_t from, uint64_t to) {
-    BitWriter writer(to - from);
+    std::vector<uint8_t> packed;
+    BitWriter writer(packed, to - from);
     writer.CopyBits(source, from, to);
-    return writer.Take();
+    writer.Finish();
+    return packed;
 }
 
 }  // namespace zelfin

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace zelfin {
@@ -11,33 +10,24 @@ namespace zelfin {
 // readable bytes past the bits asked for, so that each step is one 64-bit
 // load.
 
-// Bits appended to a buffer sized for them beforehand.
+// Bits appended to the end of a byte buffer, which is grown for them
+// beforehand (a caller that keeps the buffer from file to file touches no
+// fresh memory).
 class BitWriter {
 public:
-    explicit BitWriter(uint64_t bits) : BitWriter(bits, {}) {}
-    // Writes into storage, whose memory a caller keeps from file to file:
-    // a buffer of a few megabytes touched afresh for each costs more than
-    // the copying itself.
-    BitWriter(uint64_t bits, std::vector<uint8_t> storage) : bytes_(std::move(storage)) {
-        bytes_.resize((bits + 7) / 8 + 8);
-    }
+    BitWriter(std::vector<uint8_t> &target, uint64_t bits);
 
     // Bits [from, to) of source.
     void CopyBits(const uint8_t *source, uint64_t from, uint64_t to);
     // Ends with 1-bits up to a whole byte, as an encoder pads before a
-    // marker; the bytes written.
-    size_t Finish();
-    [[nodiscard]] const uint8_t *Data() const { return bytes_.data(); }
-    // The buffer, Finish()ed, as packed bytes.
-    [[nodiscard]] std::vector<uint8_t> Take();
-    // The storage back, for the next writer.
-    [[nodiscard]] std::vector<uint8_t> Release() { return std::move(bytes_); }
+    // marker, and cuts the buffer after the last byte written.
+    void Finish();
 
 private:
     void Put(uint64_t value, int count);
 
-    std::vector<uint8_t> bytes_;
-    size_t size_ = 0;
+    std::vector<uint8_t> &target_;
+    size_t size_;
     uint64_t accumulator_ = 0;
     int pending_ = 0;
 };

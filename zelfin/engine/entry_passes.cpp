@@ -194,13 +194,26 @@ Failure VerifyEntries(const platform::TStringList &list, const std::string &targ
 }
 
 FailureReport VerifyContent(const package::ContentList &sums, const std::string &targetFolder) {
-    for (const package::ContentSum &sum : sums) {
-        const std::optional<EntryPaths> paths = MakeEntryPaths(targetFolder, sum.name);
-        if (!paths) return FailureOf(Failure::FileMissing);
-        const std::optional<std::string> hash = package::Sha256OfFile(paths->target);
-        if (!hash) return FailureOf(Failure::FileMissing);
-        if (*hash != sum.hash)
-            return FailureOf(Failure::ContentMismatch, paths->target.substr(targetFolder.size()));
+    // The files are hashed on the workers the application uses (reading and
+    // hashing is most of a spliced package's run); the verdict is the one
+    // of the first file in list order that fails.
+    std::vector<std::optional<EntryPaths>> paths;
+    for (const package::ContentSum &sum : sums) paths.push_back(MakeEntryPaths(targetFolder, sum.name));
+    std::vector<std::optional<std::string>> hashes(sums.size());
+    std::atomic<size_t> next{0};
+    const auto hashAll = [&] {
+        for (size_t i = next++; i < sums.size(); i = next++)
+            if (paths[i]) hashes[i] = package::Sha256OfFile(paths[i]->target);
+    };
+    const int workers = std::min<int>(DefaultWorkerCount(), static_cast<int>(sums.size()));
+    std::vector<std::thread> threads;
+    for (int i = 1; i < workers; ++i) threads.emplace_back(hashAll);
+    hashAll();
+    for (std::thread &thread : threads) thread.join();
+    for (size_t i = 0; i < sums.size(); ++i) {
+        if (!paths[i] || !hashes[i]) return FailureOf(Failure::FileMissing);
+        if (*hashes[i] != sums[i].hash)
+            return FailureOf(Failure::ContentMismatch, paths[i]->target.substr(targetFolder.size()));
     }
     return {};
 }

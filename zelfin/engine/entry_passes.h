@@ -21,8 +21,9 @@ namespace zelfin {
 // not an integer (looked at only once the file opened).
 [[nodiscard]] Failure VerifyEntries(const platform::TStringList &list, const std::string &targetFolder);
 
-// Checks every file of the content list against its recorded SHA-256, in
-// list order. Writes nothing. FileMissing when a file cannot be read (or its
+// Checks every file of the content list against its recorded SHA-256 (the
+// files hashed on DefaultWorkerCount() threads, judged in list order).
+// Writes nothing. FileMissing when a file cannot be read (or its
 // name is not a plain file name), ContentMismatch naming the first file
 // whose bytes differ.
 [[nodiscard]] FailureReport VerifyContent(const package::ContentList &sums, const std::string &targetFolder);

@@ -46,14 +46,27 @@ bool Unstuff(const uint8_t *from, const uint8_t *end, std::vector<uint8_t> &to) 
     return true;
 }
 
-// Appends bytes to out with a 0x00 after every 0xFF.
-void Stuff(const uint8_t *from, const uint8_t *end, std::vector<uint8_t> &out) {
-    while (from < end) {
-        const auto *ff = static_cast<const uint8_t *>(std::memchr(from, 0xFF, static_cast<size_t>(end - from)));
-        const uint8_t *runEnd = ff == nullptr ? end : ff + 1;
-        out.insert(out.end(), from, runEnd);
-        if (ff != nullptr) out.push_back(0x00);
-        from = runEnd;
+// Puts a 0x00 after every 0xFF of out from byte from on, in place: the
+// 0xFF found first, then each run moved back to its place, last first.
+void StuffInPlace(std::vector<uint8_t> &out, size_t from) {
+    thread_local std::vector<size_t> marks;
+    marks.clear();
+    const size_t end = out.size();
+    for (size_t at = from; at < end;) {
+        const void *ff = std::memchr(out.data() + at, 0xFF, end - at);
+        if (ff == nullptr) break;
+        at = static_cast<size_t>(static_cast<const uint8_t *>(ff) - out.data()) + 1;
+        marks.push_back(at);  // a 0x00 goes here
+    }
+    if (marks.empty()) return;
+    out.resize(end + marks.size());
+    size_t runEnd = end;
+    for (size_t k = marks.size(); k > 0; --k) {
+        const size_t mark = marks[k - 1];
+        // Bytes [mark, runEnd) move k places on; the 0x00 lands before them.
+        std::memmove(out.data() + mark + k, out.data() + mark, runEnd - mark);
+        out[mark + k - 1] = 0x00;
+        runEnd = mark;
     }
 }
 
@@ -93,8 +106,8 @@ bool SpliceInterval(const uint8_t *from, const uint8_t *end, const package::Inte
     if (interval.oldDataBits > oldBits) return false;
     uint64_t newBits = interval.oldDataBits - skipped;
     for (const package::BitSpan &span : interval.spans) newBits = newBits - (span.oldEnd - span.oldStart) + span.newBitCount;
-    thread_local std::vector<uint8_t> storage;
-    BitWriter sink(newBits, std::move(storage));
+    const size_t rebuilt = out.size();
+    BitWriter sink(out, newBits);
     uint64_t at = skipped;
     std::vector<uint8_t> padded;
     for (const package::BitSpan &span : interval.spans) {
@@ -105,9 +118,8 @@ bool SpliceInterval(const uint8_t *from, const uint8_t *end, const package::Inte
         at = span.oldEnd;
     }
     sink.CopyBits(scratch.data(), at - skipped, interval.oldDataBits - skipped);
-    const size_t size = sink.Finish();
-    Stuff(sink.Data(), sink.Data() + size, out);
-    storage = sink.Release();
+    sink.Finish();
+    StuffInPlace(out, rebuilt);
     return true;
 }
 
@@ -126,7 +138,10 @@ bool SpliceFileInto(const uint8_t *old, size_t size, const package::FileSplice &
         return false;
     out.clear();
     // Only a hint: a record that promises more than it can make fails below.
-    out.reserve(static_cast<size_t>(std::min<uint64_t>(splice.newSize, uint64_t{size} * 2 + (1u << 20))));
+    // The writer of a changed interval asks for 8 bytes more than it keeps;
+    // a quarter more leaves room for the next, slightly larger file.
+    const size_t expected = static_cast<size_t>(std::min<uint64_t>(splice.newSize, uint64_t{size} * 2 + (1u << 20)));
+    if (out.capacity() < expected + 16) out.reserve(expected + expected / 4 + 16);
     out.insert(out.end(), old, old + splice.headerKept);
     out.insert(out.end(), splice.headerInsert.begin(), splice.headerInsert.end());
     out.insert(out.end(), old + splice.headerResume, old + splice.scanStart);
