@@ -1,7 +1,9 @@
 // What working out the result list costs at finishing, against the time the
 // applier takes for the same package, both measured in the same run on the
 // same files: 30 pictures of 12 megapixels (4000 x 3000), one rectangle
-// each, default and lossless, with the workers both use by default.
+// each, default and lossless, with the workers both use by default. For the
+// lossless package also the prediction with the splice records finishing
+// makes, and the applier's run on them.
 //
 //   build/bench/bench_finishing [files] [rounds]   (30 and 2 unless given)
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "tests/support/temp_dir.h"
 #include "zelfin/engine/entry_passes.h"
 #include "zelfin/engine/result_prediction.h"
+#include "zelforge/core/splice_making.h"
 
 namespace {
 
@@ -31,6 +34,8 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 struct Timing {
     double predict = 1e9;
     double apply = 1e9;
+    double predictSpliced = 1e9;  // lossless only
+    double applySpliced = 1e9;
 };
 
 Timing TimeRoute(const std::string &root, int files, int rounds, bool lossless, Gra &gra) {
@@ -64,6 +69,24 @@ Timing TimeRoute(const std::string &root, int files, int rounds, bool lossless, 
         if (zelfin::ApplyEntries(list, data, settings, gra) != zelfin::Failure::None)
             throw std::runtime_error("apply failed");
         best.apply = std::min(best.apply, Seconds(applyStart));
+        if (!lossless) continue;
+
+        zelfin::PredictionRequest request{list, package + package::kDataFileName, sources, package};
+        request.makeSplice = zelforge::MakeSplice;
+        const Clock::time_point splicedStart = Clock::now();
+        const zelfin::PredictionResult spliced = zelfin::PredictResults(request, gra);
+        best.predictSpliced = std::min(best.predictSpliced, Seconds(splicedStart));
+        if (spliced.splices.size() != static_cast<size_t>(files)) throw std::runtime_error("a file has no record");
+        const std::string splicedTarget = bench::FreshTargets(folder);
+        package::DataFileReader splicedData(package + package::kDataFileName);
+        zelfin::ApplySettings splicedSettings{splicedTarget, bench::kPackageQuality, false, 0};
+        splicedSettings.lossless = true;
+        splicedSettings.results = spliced.results;
+        splicedSettings.splices = spliced.splices;
+        const Clock::time_point splicedApply = Clock::now();
+        if (zelfin::ApplyEntries(list, splicedData, splicedSettings, gra) != zelfin::Failure::None)
+            throw std::runtime_error("spliced apply failed");
+        best.applySpliced = std::min(best.applySpliced, Seconds(splicedApply));
     }
     std::filesystem::remove_all(folder);
     return best;
@@ -86,6 +109,9 @@ int main(int argc, char **argv) {
         const Timing t = TimeRoute(root.path(), files, rounds, lossless, gra);
         std::printf("%-8s  finishing's prediction %6.2f s  applier %6.2f s  ratio %.2f\n",
                     lossless ? "lossless" : "default", t.predict, t.apply, t.predict / t.apply);
+        if (lossless)
+            std::printf("spliced   finishing's prediction with records %6.2f s (%.2f x without)  applier %6.3f s\n",
+                        t.predictSpliced, t.predictSpliced / t.predict, t.applySpliced);
     }
     return 0;
 }

@@ -81,7 +81,8 @@ struct Made {
     Folders folders;
     package::ContentList results;
     size_t patched = 0;  // files with at least one rectangle
-    size_t spliced = 0;  // files with a splice record
+    size_t spliced = 0;               // files with a splice record
+    std::string unspliced;            // the patched files without one
 };
 
 void MakePackage(Made &made, const std::vector<CorpusFile> &files, const Route &route) {
@@ -117,6 +118,11 @@ void MakePackage(Made &made, const std::vector<CorpusFile> &files, const Route &
         << predicted.file << ": " << predicted.report.reason;
     made.results = predicted.results;
     made.spliced = predicted.splices.size();
+    for (const zelfin::OldFileSource &source : sources) {
+        const bool recorded = std::any_of(predicted.splices.begin(), predicted.splices.end(),
+                                          [&](const package::FileSplice &s) { return s.name == source.name; });
+        if (!recorded) made.unspliced += " " + source.name;
+    }
     if (!predicted.splices.empty())
         testsupport::WriteFile(made.folders.package + package::kSpliceListName,
                                package::FormatSpliceList(predicted.splices));
@@ -160,9 +166,12 @@ TEST_P(ThreeBuilds, WriteTheSameBytes) {
     MakePackage(made, files, GetParam());
     ASSERT_EQ(made.results.size(), made.patched);
     ASSERT_GE(made.patched, 20u);
-    // Every baseline file of the corpus: all but the arithmetic-coded one.
+    // The baseline files whose own tables code the new blocks: 22 of the 25
+    // files patched here. The arithmetic-coded one, and two camera files
+    // whose optimised tables (41 AC symbols) lack what the rectangles need,
+    // are patched by the library.
     if (GetParam().splices) {
-        EXPECT_GE(made.spliced, made.patched - 1);
+        EXPECT_GE(made.spliced, made.patched - 3) << "without a record:" << made.unspliced;
     }
 
     // The Linux applier program, renamed, as recipients run it.
