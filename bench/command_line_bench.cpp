@@ -3,9 +3,9 @@
 // libjpeg-turbo decode + one encode per file (no working file), summed over
 // the files; for the default package, one that asks for lossless patching,
 // and a lossless one with the lists and splice records finishing writes
-// (the applier splices, checking each old file's hash first). A ratio below 1 means the workers do the files faster than one
-// core could even decode and encode them. The child's peak resident memory
-// is reported too.
+// (the applier splices, checking each old file's hash first). A ratio below
+// 1 means the workers do the files faster than one core could even decode
+// and encode them. The child's peak resident memory is reported too.
 //
 //   build/bench/bench_command_line [rounds]          (3 rounds unless given)
 //   build/bench/bench_command_line rounds spliced  the spliced packages only
@@ -63,7 +63,8 @@ const char *RouteName(Route route) {
 }
 
 void TimeOneSize(const std::string &root, int width, int height, int files, int rounds, Route route, const Gra &gra) {
-    const std::string folder = root + "/" + std::to_string(width) + "x" + std::to_string(height) + "-" + RouteName(route);
+    const std::string folder =
+        root + "/" + std::to_string(width) + "x" + std::to_string(height) + "-" + RouteName(route);
     bench::MakeFixture(folder, width, height, files, 1, route != Route::Default);
     if (route == Route::Spliced && bench::AddResultsAndSplices(folder, files, gra) != files)
         throw std::runtime_error("a file got no splice record");

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "package/scramble.h"
-#include "package/sha256.h"
+#include "package/content_sums.h"
 #include "platform/bitmap.h"
 #include "platform/path.h"
 #include "zelfin/engine/scan_splicing.h"
@@ -146,10 +146,8 @@ FailureReport WriteSplicedPicture(const NewPictureInput &input, TargetFolder &fo
         report.problem = FileProblem::SpliceUnusable;
         return report;
     }
-    package::Sha256 hash;
-    std::optional<std::string> digest;
-    if (!hash.Failed() && hash.Update(made.data(), made.size())) digest = hash.HexDigest();
-    if (!digest) return report;
+    std::string digest = package::Sha256OfBytes(made.data(), made.size());
+    if (digest.empty()) return report;
 
     platform::FreshFile fresh = platform::CreateFreshFile(folder.Path(), "zelfin-new", ".tmp");
     if (!fresh.file.IsOpen()) return report;
@@ -162,7 +160,7 @@ FailureReport WriteSplicedPicture(const NewPictureInput &input, TargetFolder &fo
         return report;
     }
     if (input.flush != nullptr) input.flush->Add(fresh.path);
-    replacement.newPictureHash = std::move(*digest);
+    replacement.newPictureHash = std::move(digest);
     return FailureReport{};
 }
 

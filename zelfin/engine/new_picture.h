@@ -48,8 +48,12 @@ struct NewPictureInput {
 // patch, which re-encodes only the blocks the rectangles touch; where it
 // cannot (a CMYK file, arithmetic coding, a library without it, a blob that
 // does not decode) the picture is made the default way and fellBack called.
-// With input.flush, the new picture written by a patch call is handed to it
-// to be flushed (the whole-picture route flushes its own save).
+// With lossless and a splice record, the library is not called: the new
+// picture is the old bytes spliced in memory (SpliceFile), hashed there into
+// replacement.newPictureHash and written under a fresh name;
+// FileProblem::SpliceUnusable when the record does not fit the file.
+// With input.flush, the new picture written by a patch call or spliced is
+// handed to it to be flushed (the whole-picture route flushes its own save).
 // WriteFailed on any failure (a library without the extensions included),
 // naming the file and, where the image library gave one, its problem and the
 // library's reason; Cancelled when cancelled() says so between entries. Uses

@@ -150,8 +150,9 @@ PredictionResult PredictResults(const PredictionRequest &request, const Gra &gra
             std::optional<std::string> hash;
             if (report.failure == Failure::None) hash = package::Sha256OfFile(folder.Path() + replacement.newPicture);
             if (hash && lossless && request.makeSplice) {
-                const std::optional<std::vector<uint8_t>> oldBytes = platform::ReadWholeFile(source.path);
-                const std::optional<std::vector<uint8_t>> newBytes = platform::ReadWholeFile(folder.Path() + replacement.newPicture);
+                // The old bytes through the scratch name: the file just hashed.
+                const auto oldBytes = platform::ReadWholeFile(folder.Path() + old);
+                const auto newBytes = platform::ReadWholeFile(folder.Path() + replacement.newPicture);
                 if (oldBytes && newBytes) splices[*index] = request.makeSplice(source.name, *oldBytes, *newBytes);
             }
             folder.Remove(old);

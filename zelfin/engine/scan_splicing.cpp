@@ -105,7 +105,8 @@ bool SpliceInterval(const uint8_t *from, const uint8_t *end, const package::Inte
     const uint64_t oldBits = static_cast<uint64_t>(scratch.size() - 8) * 8 + skipped;
     if (interval.oldDataBits > oldBits) return false;
     uint64_t newBits = interval.oldDataBits - skipped;
-    for (const package::BitSpan &span : interval.spans) newBits = newBits - (span.oldEnd - span.oldStart) + span.newBitCount;
+    for (const package::BitSpan &span : interval.spans)
+        newBits = newBits - (span.oldEnd - span.oldStart) + span.newBitCount;
     const size_t rebuilt = out.size();
     BitWriter sink(out, newBits);
     uint64_t at = skipped;

@@ -58,8 +58,9 @@ uint64_t CommonPrefixBits(const std::vector<uint8_t> &a, uint64_t aBits, const s
 }
 
 // The spans of one interval that differs. False when an MCU does not decode.
-bool SpliceInterval(const ScanLayout &oldLayout, const ScanLayout &newLayout, uint64_t mcus, const std::vector<uint8_t> &old,
-                    const std::vector<uint8_t> &now, package::IntervalSplice &interval) {
+bool SpliceInterval(const ScanLayout &oldLayout, const ScanLayout &newLayout, uint64_t mcus,
+                    const std::vector<uint8_t> &old, const std::vector<uint8_t> &now,
+                    package::IntervalSplice &interval) {
     const uint64_t oldBits = (old.size() - 8) * 8, newBits = (now.size() - 8) * 8;
     const uint64_t prefix = CommonPrefixBits(old, oldBits, now, newBits);
     const uint64_t suffix = CommonSuffixBits(old, oldBits, now, newBits, std::min(oldBits, newBits) - prefix);
@@ -90,7 +91,8 @@ bool SpliceInterval(const ScanLayout &oldLayout, const ScanLayout &newLayout, ui
         }
         if (!newWalk.Step()) return false;
         const uint64_t oldLength = oldWalk.Position() - oldStart, newLength = newWalk.Position() - newStart;
-        const bool same = oldLength == newLength && zelfin::SameBits(old.data(), oldStart, now.data(), newStart, oldLength);
+        const bool same =
+            oldLength == newLength && zelfin::SameBits(old.data(), oldStart, now.data(), newStart, oldLength);
         if (same) continue;
         if (open && oldStart - changedOld > kJoinGap) close();
         if (!open) {
@@ -134,7 +136,8 @@ std::optional<package::FileSplice> MakeSplice(const std::string &cp932Name, cons
         return std::nullopt;
     // The EOI and whatever follows it stay as they are.
     const size_t oldTail = old.size() - oldLayout->scanEnd, newTail = now.size() - newLayout->scanEnd;
-    if (oldTail != newTail || std::memcmp(old.data() + oldLayout->scanEnd, now.data() + newLayout->scanEnd, oldTail) != 0)
+    if (oldTail != newTail ||
+        std::memcmp(old.data() + oldLayout->scanEnd, now.data() + newLayout->scanEnd, oldTail) != 0)
         return std::nullopt;
 
     package::FileSplice splice;
@@ -159,11 +162,13 @@ std::optional<package::FileSplice> MakeSplice(const std::string &cp932Name, cons
     for (size_t i = 0; i < oldLayout->intervals.size(); ++i) {
         const auto [oldFrom, oldTo] = oldLayout->intervals[i];
         const auto [newFrom, newTo] = newLayout->intervals[i];
-        if (oldTo - oldFrom == newTo - newFrom && std::memcmp(old.data() + oldFrom, now.data() + newFrom, oldTo - oldFrom) == 0)
+        const size_t length = oldTo - oldFrom;
+        if (length == newTo - newFrom && std::memcmp(old.data() + oldFrom, now.data() + newFrom, length) == 0)
             continue;
         package::IntervalSplice interval;
         interval.index = static_cast<uint32_t>(i);
-        if (!SpliceInterval(*oldLayout, *newLayout, newLayout->McusIn(i), Unstuffed(old.data() + oldFrom, old.data() + oldTo),
+        if (!SpliceInterval(*oldLayout, *newLayout, newLayout->McusIn(i),
+                            Unstuffed(old.data() + oldFrom, old.data() + oldTo),
                             Unstuffed(now.data() + newFrom, now.data() + newTo), interval))
             return std::nullopt;
         splice.intervals.push_back(std::move(interval));
