@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tests/support/file_util.h"
+#include "tests/support/png_gif_files.h"
 
 namespace forge_test {
 
@@ -67,6 +68,10 @@ Picture FromBitmap(const NvBitmap &bitmap) {
 void SavePicture(const Picture &pic, const NewFormat &format, const std::string &path) {
     if (format.jpeg) {
         testsupport::WriteFile(path, testsupport::EncodeJpeg(pic, format.quality, format.subsampling));
+        return;
+    }
+    if (format.png) {
+        testsupport::WriteFile(path, testsupport::MakeRgbPng(pic));
         return;
     }
     platform::BitmapPtr bitmap = ToBitmap(pic);
