@@ -8,10 +8,16 @@
 //  3. the review page: the program itself (build/dist/zelforge --auto), start
 //     to exit, with and without --report, the two runs alternating, medians.
 //
-//   build/bench/bench_forge [rounds] [detection | report]
+//  4. the whole batch command as an author runs it (build/dist/zelforge
+//     --auto, start to exit, a child process) against one thread of this
+//     process decoding its 16 pictures, 8 pairs at 4000 x 3000, the two
+//     alternating, medians; with where one thread's work goes (decoding,
+//     detecting, recording and finishing).
+//
+//   build/bench/bench_forge [rounds] [detection | report | command]
 // 3 rounds unless given, best of them (medians of 2 * rounds + 1 runs for
-// the review page); "detection" runs only the first (the two detection
-// lines), "report" only the third.
+// the review page and the command); "detection" runs only the first (the
+// two detection lines), "report" only the third, "command" only the fourth.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -72,6 +78,21 @@ PairFiles WritePair(const Gra &gra, const std::string &oldFolder, const std::str
     return files;
 }
 
+// Folders of pairs for the batch command, and one for its package.
+struct BatchSet {
+    BatchSet(const Gra &gra, int pairs, int width, int height) {
+        for (const std::string &folder : {oldFolder, newFolder, pkg}) mkdir(folder.c_str(), 0755);
+        for (int i = 0; i < pairs; ++i) {
+            const PairFiles files = WritePair(gra, oldFolder, newFolder, i, width, height, true);
+            all.push_back(files.oldPath);
+            all.push_back(files.newPath);
+        }
+    }
+    testsupport::TempDir dir;
+    std::string oldFolder = dir.File("old"), newFolder = dir.File("new"), pkg = dir.File("pkg");
+    std::vector<std::string> all;  // every picture, each pair's old then new
+};
+
 double DecodeSeconds(const Gra &gra, const std::vector<std::string> &paths) {
     const Clock::time_point start = Clock::now();
     for (const std::string &path : paths) platform::BitmapPtr picture(gra.DecodePicture(path));
@@ -99,15 +120,9 @@ void DetectionAgainstDecoding(const Gra &gra, int rounds) {
 }
 
 void BatchAgainstDecoding(const Gra &gra, int pairs, int width, int height, int rounds) {
-    testsupport::TempDir dir;
-    const std::string oldFolder = dir.File("old"), newFolder = dir.File("new"), pkg = dir.File("pkg");
-    for (const std::string &folder : {oldFolder, newFolder, pkg}) mkdir(folder.c_str(), 0755);
-    std::vector<std::string> all;
-    for (int i = 0; i < pairs; ++i) {
-        const PairFiles files = WritePair(gra, oldFolder, newFolder, i, width, height, true);
-        all.push_back(files.oldPath);
-        all.push_back(files.newPath);
-    }
+    const BatchSet set(gra, pairs, width, height);
+    const std::string &oldFolder = set.oldFolder, &newFolder = set.newFolder, &pkg = set.pkg;
+    const std::vector<std::string> &all = set.all;
     const auto options = zelforge::ParseBatchOptions({"--auto", oldFolder, newFolder, pkg + "/patch"});
     const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     double decode = 1e9, batch = 1e9;
@@ -152,10 +167,9 @@ void ReviewPicturesAgainstDecoding(const Gra &gra, int width, int height, int ro
 }
 
 void ReportAgainstBatch(const Gra &gra, int pairs, int width, int height, int rounds) {
-    testsupport::TempDir dir;
-    const std::string oldFolder = dir.File("old"), newFolder = dir.File("new"), pkg = dir.File("pkg");
-    for (const std::string &folder : {oldFolder, newFolder, pkg}) mkdir(folder.c_str(), 0755);
-    for (int i = 0; i < pairs; ++i) (void)WritePair(gra, oldFolder, newFolder, i, width, height, true);
+    const BatchSet set(gra, pairs, width, height);
+    const std::string &oldFolder = set.oldFolder, &newFolder = set.newFolder, &pkg = set.pkg;
+    const testsupport::TempDir &dir = set.dir;
     const std::vector<std::string> command{testsupport::DistDir() + "/zelforge", "--auto", oldFolder, newFolder,
                                            pkg + "/patch"};
     std::vector<std::string> withPage = command;
@@ -184,6 +198,63 @@ void ReportAgainstBatch(const Gra &gra, int pairs, int width, int height, int ro
                 static_cast<double>(pageStat.st_size) / 1024);
 }
 
+// One thread's work in the batch command, stage by stage, in this process:
+// decoding every picture, detecting on every pair (pictures decoded), and
+// the rest of RunBatch on one worker (recording, working out the results,
+// writing the package) as its time less the other two.
+void OneThreadStages(const Gra &gra, const std::vector<std::string> &all, const std::string &oldFolder,
+                     const std::string &newFolder, const std::string &pkg, int runs) {
+    std::vector<double> decode, detect, batch;
+    const auto options = zelforge::ParseBatchOptions({"--auto", oldFolder, newFolder, pkg + "/patch"});
+    for (int r = 0; r < runs; ++r) {
+        decode.push_back(DecodeSeconds(gra, all));
+        double detecting = 0;
+        for (size_t i = 0; i + 1 < all.size(); i += 2) {
+            platform::BitmapPtr oldPicture(gra.DecodePicture(all[i]));
+            platform::BitmapPtr newPicture(gra.DecodePicture(all[i + 1]));
+            const Clock::time_point start = Clock::now();
+            (void)zelforge::DetectChangesOfFile(gra, *oldPicture, *newPicture, all[i + 1]);
+            detecting += Seconds(start);
+        }
+        detect.push_back(detecting);
+        zelforge::BatchIo io;
+        io.out = std::tmpfile();
+        io.err = std::tmpfile();
+        const Clock::time_point start = Clock::now();
+        (void)zelforge::RunBatch(*options, gra, testsupport::DistDir() + "/", "/", 1, io);
+        batch.push_back(Seconds(start));
+        std::fclose(io.out);
+        std::fclose(io.err);
+    }
+    const double total = Median(batch), decoding = Median(decode), detecting = Median(detect);
+    std::printf("  one thread's work: %.0f ms = decoding %.0f ms (%.0f %%), detecting %.0f ms (%.0f %%), "
+                "recording and finishing %.0f ms (%.0f %%)\n",
+                total * 1e3, decoding * 1e3, 100 * decoding / total, detecting * 1e3, 100 * detecting / total,
+                (total - decoding - detecting) * 1e3, 100 * (total - decoding - detecting) / total);
+}
+
+void CommandAgainstDecoding(const Gra &gra, int pairs, int width, int height, int rounds) {
+    const BatchSet set(gra, pairs, width, height);
+    const std::string &oldFolder = set.oldFolder, &newFolder = set.newFolder, &pkg = set.pkg;
+    const std::vector<std::string> &all = set.all;
+    const std::vector<std::string> command{testsupport::DistDir() + "/zelforge", "--auto", oldFolder, newFolder,
+                                           pkg + "/patch"};
+    std::vector<double> wall, cpu, decode;
+    for (int r = 0; r < 2 * rounds + 1; ++r) {
+        decode.push_back(DecodeSeconds(gra, all));
+        const bench::ChildRun run = bench::RunChild(command);
+        if (run.status != 0) std::printf("  the command failed (%d)\n", run.status);
+        wall.push_back(run.seconds);
+        cpu.push_back(run.cpuSeconds);
+    }
+    const double commandSeconds = Median(wall), decoding = Median(decode), processor = Median(cpu);
+    std::printf("whole command, %d pairs at %dx%d (median of %d): %.0f ms start to exit, one thread decoding the %d "
+                "pictures %.0f ms, ratio %.2f (target <= 1.0); processor time %.0f ms, %.2f cores busy\n",
+                pairs, width, height, 2 * rounds + 1, commandSeconds * 1e3, 2 * pairs, decoding * 1e3, commandSeconds / decoding,
+                processor * 1e3, processor / commandSeconds);
+    OneThreadStages(gra, all, oldFolder, newFolder, pkg, 2 * rounds + 1);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -202,6 +273,10 @@ int main(int argc, char **argv) {
         ReportAgainstBatch(gra, 50, 1920, 1080, rounds);
         return 0;
     }
+    if (only == "command") {
+        CommandAgainstDecoding(gra, 8, 4000, 3000, rounds);
+        return 0;
+    }
     DetectionAgainstDecoding(gra, rounds);
     if (only == "detection") return 0;
     BatchAgainstDecoding(gra, 8, 4000, 3000, rounds);
@@ -210,5 +285,6 @@ int main(int argc, char **argv) {
     ReviewPicturesAgainstDecoding(gra, 1920, 1080, rounds);
     ReportAgainstBatch(gra, 8, 4000, 3000, rounds);
     ReportAgainstBatch(gra, 50, 1920, 1080, rounds);
+    CommandAgainstDecoding(gra, 8, 4000, 3000, rounds);
     return 0;
 }
