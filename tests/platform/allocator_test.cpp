@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -94,6 +95,37 @@ TEST(Allocator, AFrameFreedOnOneThreadServesAnotherThreadWithoutFreshPages) {
     ASSERT_GE(second, 0);
     // Fresh, 12 MB takes thousands of faults (3072 at 4 KB pages).
     EXPECT_LT(second, 1000) << "the second thread's frame came on fresh pages (" << first << " faults the first time)";
+}
+
+// Whether the kernel hands out transparent huge pages to memory marked for them.
+bool HugePagesOnRequest() {
+    std::FILE *file = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+    if (file == nullptr) return false;
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    return read && std::strstr(line, "[never]") == nullptr;
+}
+
+// The first frames of a run are fresh memory: on huge pages they take a
+// fault per 2 MB, not per 4 KB. Two frames at once, so that at least one
+// is beyond what earlier tests freed.
+TEST(Allocator, FreshFramesComeInHugePages) {
+    if (!kOwnMalloc) GTEST_SKIP() << "allocator replaced";
+    if (!HugePagesOnRequest()) GTEST_SKIP() << "no transparent huge pages here";
+    platform::KeepLargeBlocksForReuse();
+    platform::PutFramesOnHugePages();
+    constexpr size_t kFrame = size_t{48} << 20;
+    const long before = ThreadPageFaults();
+    auto *a = static_cast<volatile char *>(std::malloc(kFrame));
+    auto *b = static_cast<volatile char *>(std::malloc(kFrame));
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    for (size_t i = 0; i < kFrame; i += 4096) a[i] = b[i] = 1;
+    const long faults = ThreadPageFaults() - before;
+    std::free(const_cast<char *>(a));
+    std::free(const_cast<char *>(b));
+    // 4 KB pages: 12288 for the fresh frame alone; 2 MB pages: 24.
+    EXPECT_LT(faults, 2000);
 }
 
 }  // namespace

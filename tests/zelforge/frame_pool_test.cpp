@@ -29,6 +29,9 @@ TEST(FramePool, GivesBackWhatItKeptUpToItsSize) {
     EXPECT_NE(a.get(), b.get());
     EXPECT_TRUE(given.count(a.get()) == 1 && given.count(b.get()) == 1);
     EXPECT_EQ(pool.Take(), nullptr) << "kept more than its size";
+    pool.Give(a.release());
+    pool.FreeKept();
+    EXPECT_EQ(pool.Take(), nullptr) << "kept a frame after freeing them all";
 }
 
 TEST(FramePool, NoFrameGoesToTwoThreadsAtOnce) {

@@ -353,6 +353,7 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
             counter.Done(static_cast<int>(i + 1), pair.name);
             return true;
         });
+    frames.FreeKept();
     counter.Finish();
 
     summary.skipped.insert(summary.skipped.end(), recorder.Skipped().begin(), recorder.Skipped().end());

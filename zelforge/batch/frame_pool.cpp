@@ -4,8 +4,12 @@
 
 namespace zelforge {
 
-FramePool::~FramePool() {
+FramePool::~FramePool() { FreeKept(); }
+
+void FramePool::FreeKept() {
+    const std::lock_guard<std::mutex> guard(lock_);
     for (HBITMAP frame : frames_) std::free(frame);
+    frames_.clear();
 }
 
 HBITMAP FramePool::Take() {

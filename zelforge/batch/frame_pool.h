@@ -27,6 +27,9 @@ public:
     [[nodiscard]] HBITMAP Take();
     // Takes frame over (null is ignored): kept for Take, or freed.
     void Give(HBITMAP frame);
+    // Frees every kept frame, so that what comes after the pictures (the
+    // patches worked out while finishing) is served from their pages.
+    void FreeKept();
 
 private:
     std::mutex lock_;
