@@ -14,7 +14,10 @@
 //     alternating, medians; with where one thread's work goes (decoding,
 //     detecting, recording and finishing).
 //
-//   build/bench/bench_forge [rounds] [detection | report | command]
+//  5. how closely the rectangles fit the edits, for the corrected picture
+//     saved as BMP, PNG and JPEG ("tightness" only: no timing).
+//
+//   build/bench/bench_forge [rounds] [detection | report | command | tightness]
 // 3 rounds unless given, best of them (medians of 2 * rounds + 1 runs for
 // the review page and the command); "detection" runs only the first (the
 // two detection lines), "report" only the third, "command" only the fourth.
@@ -57,24 +60,36 @@ double Median(std::vector<double> values) {
 }
 
 // A published picture and its correction: three edits of different kinds,
-// the corrected one saved as a q94 4:4:4 JPEG (what the library writes) or a BMP.
+// the corrected one saved as a q94 4:4:4 JPEG (what the library writes), a
+// BMP or a PNG.
 struct PairFiles {
     std::string oldPath;
     std::string newPath;
+    int64_t editCells = 0;  // pixels of the edits' bounding rectangles grown out to whole cells
 };
 
+constexpr forge_test::NewFormat kNewJpeg{true, 94, Subsampling::k444};
+constexpr forge_test::NewFormat kNewBmp{false, 0, Subsampling::k444};
+constexpr forge_test::NewFormat kNewPng{false, 0, Subsampling::k444, true};
+
 PairFiles WritePair(const Gra &gra, const std::string &oldFolder, const std::string &newFolder, int index,
-                    int width, int height, bool newAsJpeg) {
+                    int width, int height, const forge_test::NewFormat &format) {
     const std::string name = "pic" + std::to_string(index);
-    PairFiles files{oldFolder + "/" + name + ".jpg", newFolder + "/" + name + (newAsJpeg ? ".jpg" : ".bmp")};
+    const char *suffix = format.jpeg ? ".jpg" : format.png ? ".png" : ".bmp";
+    PairFiles files{oldFolder + "/" + name + ".jpg", newFolder + "/" + name + suffix};
     testsupport::WriteFile(files.oldPath, testsupport::EncodeJpeg(testsupport::MakePhotoLike(width, height, 100 + index),
                                                                   90, Subsampling::k420));
     platform::BitmapPtr decoded(gra.DecodePicture(files.oldPath));
-    Picture corrected = forge_test::FromBitmap(*decoded);
-    forge_test::Paint(corrected, {width / 10, height / 8, width / 12, height / 14}, Rgb(240, 240, 240));
-    forge_test::ShiftChannel(corrected, {width / 2, height / 2, width / 20, height / 20}, 16, -12);
-    forge_test::WriteStrokes(corrected, {width * 3 / 4, height * 3 / 4, 96, 12});
-    forge_test::SavePicture(corrected, {newAsJpeg, 94, Subsampling::k444}, files.newPath);
+    const Picture before = forge_test::FromBitmap(*decoded);
+    Picture corrected = before;
+    const zelforge::ChangeRect edits[] = {{width / 10, height / 8, width / 12, height / 14},
+                                          {width / 2, height / 2, width / 20, height / 20},
+                                          {width * 3 / 4, height * 3 / 4, 96, 12}};
+    forge_test::Paint(corrected, edits[0], Rgb(240, 240, 240));
+    forge_test::ShiftChannel(corrected, edits[1], 16, -12);
+    forge_test::WriteStrokes(corrected, edits[2]);
+    for (const zelforge::ChangeRect &edit : edits) files.editCells += forge_test::EditInCells(before, corrected, edit).Area();
+    forge_test::SavePicture(corrected, format, files.newPath);
     return files;
 }
 
@@ -83,7 +98,7 @@ struct BatchSet {
     BatchSet(const Gra &gra, int pairs, int width, int height) {
         for (const std::string &folder : {oldFolder, newFolder, pkg}) mkdir(folder.c_str(), 0755);
         for (int i = 0; i < pairs; ++i) {
-            const PairFiles files = WritePair(gra, oldFolder, newFolder, i, width, height, true);
+            const PairFiles files = WritePair(gra, oldFolder, newFolder, i, width, height, kNewJpeg);
             all.push_back(files.oldPath);
             all.push_back(files.newPath);
         }
@@ -102,7 +117,7 @@ double DecodeSeconds(const Gra &gra, const std::vector<std::string> &paths) {
 void DetectionAgainstDecoding(const Gra &gra, int rounds) {
     for (bool jpeg : {true, false}) {
         testsupport::TempDir oldDir, newDir;
-        const PairFiles files = WritePair(gra, oldDir.path(), newDir.path(), 0, 4000, 3000, jpeg);
+        const PairFiles files = WritePair(gra, oldDir.path(), newDir.path(), 0, 4000, 3000, jpeg ? kNewJpeg : kNewBmp);
         platform::BitmapPtr oldPicture(gra.DecodePicture(files.oldPath));
         platform::BitmapPtr newPicture(gra.DecodePicture(files.newPath));
         double decode = 1e9, detect = 1e9;
@@ -148,7 +163,7 @@ void BatchAgainstDecoding(const Gra &gra, int pairs, int width, int height, int 
 // against decoding that pair, in this process.
 void ReviewPicturesAgainstDecoding(const Gra &gra, int width, int height, int rounds) {
     testsupport::TempDir oldDir, newDir;
-    const PairFiles files = WritePair(gra, oldDir.path(), newDir.path(), 0, width, height, true);
+    const PairFiles files = WritePair(gra, oldDir.path(), newDir.path(), 0, width, height, kNewJpeg);
     platform::BitmapPtr oldPicture(gra.DecodePicture(files.oldPath));
     platform::BitmapPtr newPicture(gra.DecodePicture(files.newPath));
     const std::vector<zelforge::ChangeRect> rects =
@@ -255,6 +270,28 @@ void CommandAgainstDecoding(const Gra &gra, int pairs, int width, int height, in
     OneThreadStages(gra, all, oldFolder, newFolder, pkg, 2 * rounds + 1);
 }
 
+// How closely the rectangles fit the edits: their area against the edits'
+// bounding rectangles grown out to whole cells, summed over the pairs, for
+// the corrected pictures saved lossless and as a JPEG.
+void Tightness(const Gra &gra, int pairs, int width, int height) {
+    for (const auto &[label, format] : {std::pair{"BMP", kNewBmp}, std::pair{"PNG", kNewPng}, std::pair{"JPEG", kNewJpeg}}) {
+        testsupport::TempDir oldDir, newDir;
+        int64_t covered = 0, edits = 0;
+        for (int i = 0; i < pairs; ++i) {
+            const PairFiles files = WritePair(gra, oldDir.path(), newDir.path(), i, width, height, format);
+            platform::BitmapPtr oldPicture(gra.DecodePicture(files.oldPath));
+            platform::BitmapPtr newPicture(gra.DecodePicture(files.newPath));
+            for (const zelforge::ChangeRect &r : zelforge::DetectChangesOfFile(gra, *oldPicture, *newPicture, files.newPath))
+                covered += r.Area();
+            edits += files.editCells;
+        }
+        std::printf("tightness, %d pairs at %dx%d, new as %-4s: rectangles %lld px, edits in whole cells %lld px, "
+                    "ratio %.3f (target <= 1.2 lossless)\n",
+                    pairs, width, height, label, static_cast<long long>(covered), static_cast<long long>(edits),
+                    static_cast<double>(covered) / static_cast<double>(edits));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -271,6 +308,11 @@ int main(int argc, char **argv) {
         ReviewPicturesAgainstDecoding(gra, 1920, 1080, rounds);
         ReportAgainstBatch(gra, 8, 4000, 3000, rounds);
         ReportAgainstBatch(gra, 50, 1920, 1080, rounds);
+        return 0;
+    }
+    if (only == "tightness") {
+        Tightness(gra, 8, 4000, 3000);
+        Tightness(gra, 8, 1920, 1080);
         return 0;
     }
     if (only == "command") {

@@ -15,7 +15,6 @@
 #include "tests/support/library_path.h"
 #include "tests/support/temp_dir.h"
 #include "tests/zelforge/detection_pictures.h"
-#include "zelforge/detection/cell_sums.h"
 #include "zelforge/detection/change_detection.h"
 #include "zelforge/detection/rectangle_grouping.h"
 
@@ -196,27 +195,6 @@ const TightnessCase kTightnessCases[] = {
     {"TouchesEveryEdgeQ95_444", Scene::Photo, TouchesEveryEdge, kEdgeAreas, kQ95_444},
 };
 
-// The bounding rectangle of the pixels that differ inside area, grown out
-// to whole cells; empty when none does.
-ChangeRect EditInCells(const Picture &before, const Picture &after, const ChangeRect &area) {
-    int left = area.x + area.width, top = area.y + area.height, right = area.x, bottom = area.y;
-    for (int y = area.y; y < area.y + area.height; ++y)
-        for (int x = area.x; x < area.x + area.width; ++x)
-            if (before.at(x, y) != after.at(x, y)) {
-                left = std::min(left, x);
-                top = std::min(top, y);
-                right = std::max(right, x + 1);
-                bottom = std::max(bottom, y + 1);
-            }
-    if (right <= left) return {};
-    constexpr int kCell = zelforge::kCellSize;
-    left = left / kCell * kCell;
-    top = top / kCell * kCell;
-    right = std::min(before.width, (right + kCell - 1) / kCell * kCell);
-    bottom = std::min(before.height, (bottom + kCell - 1) / kCell * kCell);
-    return {left, top, right - left, bottom - top};
-}
-
 class Tightness : public WithLibrary, public testing::WithParamInterface<TightnessCase> {};
 
 TEST_P(Tightness, RectanglesCoverTheEditsAndLittleMoreWhenLossless) {
@@ -228,7 +206,7 @@ TEST_P(Tightness, RectanglesCoverTheEditsAndLittleMoreWhenLossless) {
     ASSERT_FALSE(rects.empty());
     EXPECT_TRUE(forge_test::Covers(rects, before, after)) << "an edited pixel lies outside every rectangle";
     int64_t edits = 0, covered = 0;
-    for (const ChangeRect &area : c.areas) edits += EditInCells(before, after, area).Area();
+    for (const ChangeRect &area : c.areas) edits += forge_test::EditInCells(before, after, area).Area();
     for (const ChangeRect &r : rects) covered += r.Area();
     ASSERT_GT(edits, 0);
     const double ratio = static_cast<double>(covered) / static_cast<double>(edits);

@@ -47,4 +47,9 @@ void SavePicture(const testsupport::Picture &pic, const NewFormat &format, const
 [[nodiscard]] bool Covers(const std::vector<zelforge::ChangeRect> &rects, const testsupport::Picture &before,
                           const testsupport::Picture &after);
 
+// The bounding rectangle of the pixels where before and after differ inside
+// area, grown out to whole cells of the detection; empty when none differs.
+[[nodiscard]] zelforge::ChangeRect EditInCells(const testsupport::Picture &before, const testsupport::Picture &after,
+                                               const zelforge::ChangeRect &area);
+
 }  // namespace forge_test
