@@ -318,8 +318,9 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
     BatchRecorder recorder(check.settings, options, record, gra, currentFolder, counter);
     std::vector<BatchRow> rows;
     bool failed = false;
-    // Each worker holds two frames while it compares; a pair made ahead of
-    // the one being recorded holds one, as does the one being recorded.
+    // Each worker holds two frames while it compares; each pair done ahead
+    // of the one being recorded holds one (RunInOrder lets the workers run
+    // 2 x workers pairs ahead), as does the one being recorded.
     FramePool frames(static_cast<size_t>(3 * std::max(1, workers) + 1));
     RunInOrder<PreparedPair>(
         pairing.pairs.size(), workers,
