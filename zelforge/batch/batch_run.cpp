@@ -110,7 +110,7 @@ struct PreparedPair {
 
 PreparedPair PreparePair(const Gra &gra, const PicturePair &pair, bool review, FramePool &frames) noexcept {
     PreparedPair prepared;
-    prepared.compared = ComparePair(gra, pair, review, &frames);
+    prepared.compared = ComparePair(gra, pair, review, frames);
     if (prepared.compared.rectangles.empty()) return prepared;
     try {
         prepared.oldFileRead = ReadOldFile(pair.oldPath, prepared.oldFile);
@@ -131,7 +131,7 @@ public:
           progress_(progress), cleanup_(vars_) {}
 
     // False when the run must stop (the reason has been said).
-    bool Take(const PicturePair &pair, PreparedPair &prepared, BatchRow &row) {
+    bool Take(const PicturePair &pair, const PreparedPair &prepared, BatchRow &row) {
         const ComparedPair &compared = prepared.compared;
         switch (compared.verdict) {
         case PairVerdict::Compared: break;

@@ -7,16 +7,12 @@ namespace zelforge {
 
 namespace {
 
-// A decoded picture whose frame goes back to the pool (when there is one)
-// unless it is kept.
+// A decoded picture whose frame goes back to the pool unless it is kept.
 class PooledPicture {
 public:
-    PooledPicture(const Gra &gra, const std::string &path, FramePool *frames)
-        : frames_(frames),
-          picture_(frames != nullptr ? gra.DecodePictureReusing(path, frames->Take()) : gra.DecodePicture(path)) {}
-    ~PooledPicture() {
-        if (frames_ != nullptr) frames_->Give(picture_.release());
-    }
+    PooledPicture(const Gra &gra, const std::string &path, FramePool &frames)
+        : frames_(frames), picture_(gra.DecodePictureReusing(path, frames.Take())) {}
+    ~PooledPicture() { frames_.Give(picture_.release()); }
     PooledPicture(const PooledPicture &) = delete;
     PooledPicture &operator=(const PooledPicture &) = delete;
 
@@ -27,13 +23,13 @@ public:
     platform::BitmapPtr Keep() { return std::move(picture_); }
 
 private:
-    FramePool *frames_;
+    FramePool &frames_;
     platform::BitmapPtr picture_;
 };
 
 }  // namespace
 
-ComparedPair ComparePair(const Gra &gra, const PicturePair &pair, bool review, FramePool *frames) noexcept {
+ComparedPair ComparePair(const Gra &gra, const PicturePair &pair, bool review, FramePool &frames) noexcept {
     ComparedPair result;
     try {
         PooledPicture oldPicture(gra, pair.oldPath, frames);
