@@ -33,6 +33,7 @@ bool Gra::LoadFrom(const std::string &folder) {
     Load_JPG = Resolve<LoadJPGFn>(module, "Load_JPG");
     Load_GIF = Resolve<LoadGIFFn>(module, "Load_GIF");
     NViewLibDecode = Resolve<NViewLibDecodeFn>(module, "NViewLibDecode");
+    NViewLibDecodeReusing = Resolve<NViewLibDecodeReusingFn>(module, "NViewLibDecodeReusing");
     NViewLibResaveLike = Resolve<NViewLibResaveLikeFn>(module, "NViewLibResaveLike");
     NViewLibLoadRetained = Resolve<NViewLibLoadRetainedFn>(module, "NViewLibLoadRetained");
     NViewLibLoadMemory = Resolve<NViewLibLoadMemoryFn>(module, "NViewLibLoadMemory");
@@ -54,6 +55,7 @@ void Gra::Unload() {
     Load_JPG = nullptr;
     Load_GIF = nullptr;
     NViewLibDecode = nullptr;
+    NViewLibDecodeReusing = nullptr;
     NViewLibResaveLike = nullptr;
     NViewLibLoadRetained = nullptr;
     NViewLibLoadMemory = nullptr;
@@ -72,6 +74,12 @@ HBITMAP Gra::LoadPicture(const std::string &path, int flag) const {
 HBITMAP Gra::DecodePicture(const std::string &path) const {
     if (NViewLibDecode == nullptr) return LoadPicture(path, 0);
     return NViewLibDecode(path.c_str());
+}
+
+HBITMAP Gra::DecodePictureReusing(const std::string &path, HBITMAP reuse) const {
+    if (NViewLibDecodeReusing != nullptr) return NViewLibDecodeReusing(path.c_str(), reuse);
+    std::free(reuse);
+    return DecodePicture(path);
 }
 
 HBITMAP Gra::ResaveLike(const std::string &likePath, const NvBitmap &picture) const {

@@ -24,6 +24,7 @@ public:
     // Optional additions (the authoring tool's change detection); null when
     // the library lacks them, which the six names above never depend on.
     NViewLibDecodeFn NViewLibDecode = nullptr;
+    NViewLibDecodeReusingFn NViewLibDecodeReusing = nullptr;
     NViewLibResaveLikeFn NViewLibResaveLike = nullptr;
     // The library's extensions (see nviewlib.h), bound after the six.
     NViewLibLoadRetainedFn NViewLibLoadRetained = nullptr;
@@ -48,6 +49,10 @@ public:
     // threads may call it at once; falls back to LoadPicture(path, 0) (which
     // serialises inside the library) when the library lacks NViewLibDecode.
     [[nodiscard]] HBITMAP DecodePicture(const std::string &path) const;
+    // DecodePicture into reuse's block when the library can (see
+    // NViewLibDecodeReusing): reuse is taken over either way, returned as the
+    // picture or freed. A library without the call frees it and decodes anew.
+    [[nodiscard]] HBITMAP DecodePictureReusing(const std::string &path, HBITMAP reuse) const;
     // NViewLibResaveLike; null when missing or failed.
     [[nodiscard]] HBITMAP ResaveLike(const std::string &likePath, const NvBitmap &picture) const;
     // The library's own copy of the loaded picture, to draw on and then save;

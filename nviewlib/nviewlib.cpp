@@ -13,6 +13,7 @@
 #include "nviewlib/resave_like.h"
 #include "nviewlib/thread_owned.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -206,6 +207,20 @@ HBITMAP NViewLibDecode(const char *path) {
     nviewlib::ClearError();
     try {
         return nviewlib::DecodeFile(path, nviewlib::kAcceptAny, nullptr).release();
+    } catch (...) {
+        return Failed<HBITMAP>(nullptr);
+    }
+}
+
+HBITMAP NViewLibDecodeReusing(const char *path, HBITMAP reuse) {
+    nviewlib::ClearError();
+    // The pool hands reuse to the decoder when it is large enough; whatever
+    // the decoder did not keep, the pool frees when it goes.
+    nviewlib::BlockPool pool;
+    if (reuse != nullptr)
+        pool.Give(reuse, static_cast<size_t>(std::max(reuse->width, 0)) * static_cast<size_t>(std::max(reuse->height, 0)));
+    try {
+        return nviewlib::DecodeFile(path, nviewlib::kAcceptAny, nullptr, &pool).release();
     } catch (...) {
         return Failed<HBITMAP>(nullptr);
     }

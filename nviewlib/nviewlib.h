@@ -181,6 +181,15 @@ NVIEWLIB_API int32_t NViewLibPatchReencode(const char *path, const NvPatch *patc
 NVIEWLIB_API HBITMAP NViewLibDecode(const char *path);
 NVIEWLIB_API HBITMAP NViewLibResaveLike(const char *likePath, const NvBitmap *picture);
 
+/* NViewLibDecodeReusing: NViewLibDecode into the block of reuse when it
+   holds enough pixels (its width x height), else into a new block. reuse
+   (NULL, or a handle this library made) is taken over either way: it comes
+   back as the result or it is freed, also when the file does not decode.
+   A caller decoding picture after picture keeps the pages of one frame
+   instead of having fresh ones mapped (and first touched) for each. Same
+   threading as NViewLibDecode. */
+NVIEWLIB_API HBITMAP NViewLibDecodeReusing(const char *path, HBITMAP reuse);
+
 /* Extension for the authoring tool's review page.
    NViewLibEncodeMemory: picture as a JPEG file at quality (as
    NViewLibSaveAsJPG encodes, without metadata) in a new block of *size
@@ -201,6 +210,7 @@ typedef int32_t (*NViewLibJpegSizeFn)(const char *, int32_t *, int32_t *);
 typedef int32_t (*NViewLibPatchLosslessFn)(const char *, const NvPatch *, int32_t, int32_t);
 typedef int32_t (*NViewLibPatchReencodeFn)(const char *, const NvPatch *, int32_t, int32_t, int32_t);
 typedef HBITMAP (*NViewLibDecodeFn)(const char *);
+typedef HBITMAP (*NViewLibDecodeReusingFn)(const char *, HBITMAP);
 typedef HBITMAP (*NViewLibResaveLikeFn)(const char *, const NvBitmap *);
 typedef const char *(*NViewLibLastErrorFn)(int32_t *);
 typedef int32_t (*NViewLibEncodeMemoryFn)(const NvBitmap *, int32_t, void **, int64_t *);

@@ -1,6 +1,10 @@
 #include "platform/allocator.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
 
 namespace platform {
 
@@ -12,6 +16,31 @@ void KeepLargeBlocksForReuse() {
     // and not trimming its top lets the next entry reuse the same pages.
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);  // 1 GiB: above any frame we accept
+    // Every thread in the one heap. A thread's own arena grows in pieces of
+    // at most 64 MB and glibc unmaps a piece as soon as it is all free,
+    // whatever the trim threshold: a worker's next block of up to tens of MB
+    // (a smaller frame, the patch's coefficients) would be fresh pages again.
+    // The workers make a few large allocations per picture, so sharing the
+    // heap's lock costs nothing measurable.
+    mallopt(M_ARENA_MAX, 1);
+}
+
+void PutFramesOnHugePages() {
+    // Mapping a fresh 4 KB page costs more than writing it (a 48 MB frame
+    // is 12288 faults, a third of a second of kernel time in a virtual
+    // machine), and the first frames of a run are always fresh. With the
+    // heap's next 512 MB marked for huge pages before anything lives there,
+    // they are 2 MB faults instead: the heap grows over the marked range and
+    // the frames land in it. Only address space until touched, and never
+    // trimmed (KeepLargeBlocksForReuse); where the system has no huge pages,
+    // or the heap cannot grow that far, nothing changes.
+    constexpr size_t kMarked = size_t{512} << 20, kHugePage = size_t{2} << 20;
+    void *area = std::malloc(kMarked);
+    if (area == nullptr) return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(area) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(area) + kMarked) & ~(kHugePage - 1);
+    if (end > begin) (void)madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    std::free(area);
 }
 
 }  // namespace platform

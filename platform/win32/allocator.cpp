@@ -6,4 +6,7 @@ namespace platform {
 // is no mapping threshold to turn off.
 void KeepLargeBlocksForReuse() {}
 
+// Large pages need a privilege an author's account does not hold.
+void PutFramesOnHugePages() {}
+
 }  // namespace platform

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include "tests/nviewlib/library_test.h"
 #include "tests/support/bmp_bytes.h"
@@ -20,8 +19,6 @@ using testsupport::BmpLayout;
 using testsupport::GifFrameSpec;
 using testsupport::MakeBmp;
 using testsupport::MakeGif;
-using testsupport::MakePng;
-using testsupport::PngLayout;
 
 using Bytes = std::vector<uint8_t>;
 using testsupport::Picture;
@@ -36,18 +33,7 @@ Bytes SampleJpeg(bool progressive = false) {
 
 Bytes SampleBmp() { return MakeBmp(Sample(), BmpLayout{}); }
 
-Bytes SamplePng() {
-    const Picture pic = Sample();
-    PngLayout layout;
-    layout.width = pic.width;
-    layout.height = pic.height;
-    layout.colourType = PNG_COLOR_TYPE_RGB;
-    for (uint32_t p : pic.pixels)
-        layout.samples.insert(layout.samples.end(), {static_cast<uint16_t>(testsupport::RedOf(p)),
-                                                 static_cast<uint16_t>(testsupport::GreenOf(p)),
-                                                 static_cast<uint16_t>(testsupport::BlueOf(p))});
-    return MakePng(layout);
-}
+Bytes SamplePng() { return testsupport::MakeRgbPng(Sample()); }
 
 const std::vector<uint32_t> kPalette = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00};
 

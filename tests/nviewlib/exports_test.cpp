@@ -33,7 +33,8 @@ TEST(Exports, TheSixOriginalEntryPointsPlusTheExtensions) {
     if (pclose(pipe) != 0 && functions.empty()) GTEST_SKIP() << "nm is not available";
     const std::set<std::string> original{"Load_GIF",           "Load_JPG",           "NViewLibLoad",
                                          "NViewLibSaveAsJPG",  "NViewLibSetCustomLang", "NViewLibSetLanguage"};
-    const std::set<std::string> extensions{"NViewLibDecode",        "NViewLibEncodeMemory",  "NViewLibJpegSize",
+    const std::set<std::string> extensions{"NViewLibDecode",        "NViewLibDecodeReusing", "NViewLibEncodeMemory",
+                                           "NViewLibJpegSize",
                                            "NViewLibLastError",
                                            "NViewLibLoadMemory",    "NViewLibLoadRetained",
                                            "NViewLibPatchLossless", "NViewLibPatchReencode",

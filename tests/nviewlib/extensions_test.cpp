@@ -169,5 +169,37 @@ TEST_F(Extensions, MemoryEncodeDecodesToThePictureAndRefusesWhatIsMissing) {
     EXPECT_EQ(encode(loaded.get(), 90, &bytes, nullptr), -1);
 }
 
+// Decoding into a frame that is handed back: the same pixels as a fresh
+// decode, in the given block while it is large enough; a larger picture
+// gets a new block, and a file that does not decode gives nothing (the
+// frame is freed either way: a leak checker sees it).
+TEST_F(Extensions, DecodeReusingFillsTheFrameGivenWhileItIsLargeEnough) {
+    const std::string large = Put("large.bmp", MakeBmp(MakePhotoLike(37, 21, 3), BmpLayout{}));
+    const std::string small = Put("small.jpg", testsupport::EncodeJpeg(MakePhotoLike(20, 10, 4), 90, testsupport::Subsampling::k420));
+    const std::string larger = Put("larger.bmp", MakeBmp(MakePhotoLike(50, 40, 5), BmpLayout{}));
+    const std::string broken = Put("broken.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00});
+    const auto decode = [this](const std::string &path) { return Bitmap(lib.Raw().NViewLibDecode(path.c_str())); };
+    const NViewLibDecodeReusingFn reusing = lib.Raw().NViewLibDecodeReusing;
+    ASSERT_NE(reusing, nullptr);
+
+    Bitmap frame(reusing(large.c_str(), nullptr));
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(SamePicture(ToPicture(*decode(large)), ToPicture(*frame)));
+
+    NvBitmap *const block = frame.get();
+    frame.reset(reusing(small.c_str(), frame.release()));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame.get(), block) << "a frame large enough was not reused";
+    EXPECT_EQ(frame->width, 20);
+    EXPECT_EQ(frame->height, 10);
+    EXPECT_TRUE(SamePicture(ToPicture(*decode(small)), ToPicture(*frame)));
+
+    frame.reset(reusing(larger.c_str(), frame.release()));
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(SamePicture(ToPicture(*decode(larger)), ToPicture(*frame)));
+
+    EXPECT_EQ(reusing(broken.c_str(), frame.release()), nullptr);
+}
+
 }  // namespace
 }  // namespace nvtest

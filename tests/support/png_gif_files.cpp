@@ -149,4 +149,16 @@ std::vector<uint8_t> MakeGif(int screenWidth, int screenHeight, const std::vecto
     return out;
 }
 
+std::vector<uint8_t> MakeRgbPng(const Picture &pic) {
+    PngLayout layout;
+    layout.width = pic.width;
+    layout.height = pic.height;
+    layout.colourType = PNG_COLOR_TYPE_RGB;
+    layout.samples.reserve(pic.pixels.size() * 3);
+    for (const uint32_t p : pic.pixels)
+        layout.samples.insert(layout.samples.end(), {static_cast<uint16_t>(RedOf(p)), static_cast<uint16_t>(GreenOf(p)),
+                                                     static_cast<uint16_t>(BlueOf(p))});
+    return MakePng(layout);
+}
+
 }  // namespace testsupport

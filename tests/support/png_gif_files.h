@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/support/picture.h"
+
 namespace testsupport {
 
 // PNG bytes through libpng's writer. samples holds, per pixel and in PNG
@@ -19,6 +21,8 @@ struct PngLayout {
     int trnsGrey = -1;                  // tRNS for grey images, -1 = none
 };
 [[nodiscard]] std::vector<uint8_t> MakePng(const PngLayout &layout);
+// The picture as an 8-bit RGB PNG.
+[[nodiscard]] std::vector<uint8_t> MakeRgbPng(const Picture &pic);
 
 // GIF bytes through giflib's writer.
 struct GifFrameSpec {

@@ -12,7 +12,7 @@ string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n((\t\\[[^\n]*\n)*)" table 
 string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*\n" found "${CMAKE_MATCH_1}")
 list(TRANSFORM found STRIP)
 list(SORT found)
-set(wanted Load_GIF Load_JPG NViewLibDecode NViewLibEncodeMemory NViewLibJpegSize NViewLibLastError NViewLibLoad NViewLibLoadMemory NViewLibLoadRetained
+set(wanted Load_GIF Load_JPG NViewLibDecode NViewLibDecodeReusing NViewLibEncodeMemory NViewLibJpegSize NViewLibLastError NViewLibLoad NViewLibLoadMemory NViewLibLoadRetained
     NViewLibPatchLossless NViewLibPatchReencode NViewLibResaveLike NViewLibSaveAsJPG NViewLibSetCustomLang NViewLibSetLanguage)
 if(NOT found STREQUAL wanted)
   message(FATAL_ERROR "exports: '${found}', expected '${wanted}'")

@@ -4,7 +4,10 @@
 // Re-saving noise must give no rectangle; every edited pixel must be covered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "imagelib/gra.h"
 #include "platform/allocator.h"
@@ -88,33 +91,53 @@ const DetectionCase kCases[] = {
     {"TwentySpotsQ90_420", Scene::Graphics, TwentySpots, {true, 90, Subsampling::k420}, 16, 16},
 };
 
-class Detection : public testing::TestWithParam<DetectionCase> {
+// A published picture, its edit and both as the library decodes them.
+struct EditedPair {
+    Picture before, after;  // the old picture's pixels, and with the edit
+    platform::BitmapPtr oldBitmap, newBitmap;
+    std::string newPath;
+    std::vector<ChangeRect> rects;  // what the detection finds in the files
+};
+
+class WithLibrary : public testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(gra_.LoadFrom(testsupport::DistDir() + "/")); }
+
+    // The published picture is a q90 4:2:0 JPEG; the edit is made on its
+    // decoded pixels and saved in format; then the detection runs on the
+    // files. Null bitmaps when a file does not decode.
+    EditedPair MakePair(Scene scene, void (*edit)(Picture &), const NewFormat &format) {
+        const Picture source = scene == Scene::Photo ? testsupport::MakePhotoLike(kWidth, kHeight, 7)
+                                                     : forge_test::MakeGraphics(kWidth, kHeight);
+        const std::string oldPath = dir_.File("old.jpg");
+        testsupport::WriteFile(oldPath, testsupport::EncodeJpeg(source, 90, Subsampling::k420));
+        EditedPair pair;
+        pair.oldBitmap.reset(gra_.DecodePicture(oldPath));
+        if (!pair.oldBitmap) return pair;
+        pair.before = forge_test::FromBitmap(*pair.oldBitmap);
+        pair.after = pair.before;
+        edit(pair.after);
+        pair.newPath = dir_.File(format.jpeg ? "new.jpg" : format.png ? "new.png" : "new.bmp");
+        forge_test::SavePicture(pair.after, format, pair.newPath);
+        pair.newBitmap.reset(gra_.DecodePicture(pair.newPath));
+        if (pair.newBitmap)
+            pair.rects = zelforge::DetectChangesOfFile(gra_, *pair.oldBitmap, *pair.newBitmap, pair.newPath);
+        return pair;
+    }
+
     static Gra gra_;
     testsupport::TempDir dir_;
 };
-Gra Detection::gra_;
+Gra WithLibrary::gra_;
+
+class Detection : public WithLibrary, public testing::WithParamInterface<DetectionCase> {};
 
 TEST_P(Detection, FindsEditsAndNothingElse) {
     const DetectionCase &c = GetParam();
-    // The published picture: a q90 4:2:0 JPEG, as the library decodes it.
-    const Picture source = c.scene == Scene::Photo ? testsupport::MakePhotoLike(kWidth, kHeight, 7)
-                                                   : forge_test::MakeGraphics(kWidth, kHeight);
-    const std::string oldPath = dir_.File("old.jpg");
-    testsupport::WriteFile(oldPath, testsupport::EncodeJpeg(source, 90, Subsampling::k420));
-    platform::BitmapPtr oldBitmap(gra_.DecodePicture(oldPath));
-    ASSERT_TRUE(oldBitmap);
-    const Picture before = forge_test::FromBitmap(*oldBitmap);
-
-    Picture after = before;
-    c.edit(after);
-    const std::string newPath = dir_.File(c.format.jpeg ? "new.jpg" : "new.bmp");
-    forge_test::SavePicture(after, c.format, newPath);
-    platform::BitmapPtr newBitmap(gra_.DecodePicture(newPath));
-    ASSERT_TRUE(newBitmap);
-
-    const auto rects = zelforge::DetectChangesOfFile(gra_, *oldBitmap, *newBitmap, newPath);
+    const EditedPair pair = MakePair(c.scene, c.edit, c.format);
+    ASSERT_TRUE(pair.oldBitmap && pair.newBitmap);
+    const Picture &before = pair.before, &after = pair.after;
+    const std::vector<ChangeRect> &rects = pair.rects;
     EXPECT_GE(static_cast<int>(rects.size()), c.minRects);
     EXPECT_LE(static_cast<int>(rects.size()), c.maxRects);
     EXPECT_TRUE(forge_test::Covers(rects, before, after)) << "an edited pixel lies outside every rectangle";
@@ -137,22 +160,74 @@ TEST_P(Detection, FindsEditsAndNothingElse) {
 INSTANTIATE_TEST_SUITE_P(Table, Detection, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<DetectionCase> &info) { return info.param.name; });
 
+// How closely the rectangles fit the edits. The ring of cells around a
+// JPEG's changed cells holds re-saving noise of the edit; a lossless new
+// picture has none, so its rectangles stay within the cells the edits touch
+// (the edits' bounding rectangles grown out to whole cells), with 20 % to
+// spare. A JPEG must still have every changed pixel inside a rectangle.
+struct TightnessCase {
+    const char *name;
+    Scene scene;
+    void (*edit)(Picture &);
+    std::vector<ChangeRect> areas;  // each edit lies inside one of these
+    NewFormat format;
+};
+
+void Block(Picture &p) { forge_test::Paint(p, {40, 40, 40, 40}, Rgb(250, 20, 20)); }
+void OffGridBlock(Picture &p) { forge_test::Paint(p, {37, 41, 90, 70}, Rgb(20, 20, 250)); }
+
+constexpr NewFormat kPng{false, 0, Subsampling::k444, true};
+const std::vector<ChangeRect> kEdgeAreas{
+    {0, 110, 12, 20}, {kWidth - 9, 40, 9, 25}, {140, 0, 30, 7}, {200, kHeight - 5, 40, 5}, {kWidth - 6, kHeight - 6, 6, 6}};
+
+const TightnessCase kTightnessCases[] = {
+    {"BlockOnGridBmp", Scene::Photo, Block, {{40, 40, 40, 40}}, kBmp},
+    {"BlockOffGridPng", Scene::Photo, OffGridBlock, {{37, 41, 90, 70}}, kPng},
+    {"FaintRedPng", Scene::Graphics, FaintRed, {{150, 100, 20, 20}}, kPng},
+    {"FaintBlueBmp", Scene::Photo, FaintBlue, {{60, 170, 20, 20}}, kBmp},
+    {"TwoFarApartPng", Scene::Graphics, TwoFarApart, {{20, 20, 30, 16}, {250, 190, 24, 30}}, kPng},
+    {"TextStrokesBmp", Scene::Photo, Strokes, {{100, 60, 64, 12}}, kBmp},
+    {"TouchesEveryEdgePng", Scene::Photo, TouchesEveryEdge, kEdgeAreas, kPng},
+    {"BlockOnGridQ85_420", Scene::Photo, Block, {{40, 40, 40, 40}}, kQ85_420},
+    {"OffGridBlockQ95_444", Scene::Graphics, OffGridBlock, {{37, 41, 90, 70}}, kQ95_444},
+    {"FaintRedQ85_420", Scene::Graphics, FaintRed, {{150, 100, 20, 20}}, kQ85_420},
+    {"TextStrokesQ85_420", Scene::Graphics, Strokes, {{100, 60, 64, 12}}, kQ85_420},
+    {"TouchesEveryEdgeQ95_444", Scene::Photo, TouchesEveryEdge, kEdgeAreas, kQ95_444},
+};
+
+class Tightness : public WithLibrary, public testing::WithParamInterface<TightnessCase> {};
+
+TEST_P(Tightness, RectanglesCoverTheEditsAndLittleMoreWhenLossless) {
+    const TightnessCase &c = GetParam();
+    const EditedPair pair = MakePair(c.scene, c.edit, c.format);
+    ASSERT_TRUE(pair.oldBitmap && pair.newBitmap);
+    const Picture &before = pair.before, &after = pair.after;
+    const std::vector<ChangeRect> &rects = pair.rects;
+    ASSERT_FALSE(rects.empty());
+    EXPECT_TRUE(forge_test::Covers(rects, before, after)) << "an edited pixel lies outside every rectangle";
+    int64_t edits = 0, covered = 0;
+    for (const ChangeRect &area : c.areas) edits += forge_test::EditInCells(before, after, area).Area();
+    for (const ChangeRect &r : rects) covered += r.Area();
+    ASSERT_GT(edits, 0);
+    const double ratio = static_cast<double>(covered) / static_cast<double>(edits);
+    RecordProperty("coveredToEditCells", std::to_string(ratio));
+    if (!c.format.jpeg) {
+        EXPECT_LE(ratio, 1.2) << "covered " << covered << " for edits in " << edits << " pixels of cells";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Tightness, testing::ValuesIn(kTightnessCases),
+                         [](const testing::TestParamInfo<TightnessCase> &info) { return info.param.name; });
+
 // The graphics fixture is hard enough: judged as if it were lossless (the old
 // picture as the reference), its re-saving noise alone gives rectangles. The
 // re-saved reference is what makes the table's "no rectangle" rows pass.
-TEST_F(Detection, GraphicsResavingNoiseShowsWithoutTheReference) {
-    const std::string oldPath = dir_.File("old.jpg");
-    testsupport::WriteFile(oldPath,
-                           testsupport::EncodeJpeg(forge_test::MakeGraphics(kWidth, kHeight), 90, Subsampling::k420));
-    platform::BitmapPtr oldBitmap(gra_.DecodePicture(oldPath));
-    ASSERT_TRUE(oldBitmap);
-    const std::string newPath = dir_.File("new.jpg");
-    forge_test::SavePicture(forge_test::FromBitmap(*oldBitmap), kQ85_420, newPath);
-    platform::BitmapPtr newBitmap(gra_.DecodePicture(newPath));
-    ASSERT_TRUE(newBitmap);
+TEST_F(WithLibrary, GraphicsResavingNoiseShowsWithoutTheReference) {
+    const EditedPair pair = MakePair(Scene::Graphics, NoEdit, kQ85_420);
+    ASSERT_TRUE(pair.oldBitmap && pair.newBitmap);
     EXPECT_FALSE(
-        zelforge::DetectChanges(*oldBitmap, *newBitmap, zelforge::NewPictureKind::Lossless, nullptr).empty());
-    EXPECT_TRUE(zelforge::DetectChangesOfFile(gra_, *oldBitmap, *newBitmap, newPath).empty());
+        zelforge::DetectChanges(*pair.oldBitmap, *pair.newBitmap, zelforge::NewPictureKind::Lossless, nullptr).empty());
+    EXPECT_TRUE(pair.rects.empty());
 }
 
 // Re-saving noise reproduced exactly by a stand-in for the library: one

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "tests/support/file_util.h"
+#include "tests/support/png_gif_files.h"
+#include "zelforge/detection/cell_sums.h"
 
 namespace forge_test {
 
@@ -69,6 +71,10 @@ void SavePicture(const Picture &pic, const NewFormat &format, const std::string 
         testsupport::WriteFile(path, testsupport::EncodeJpeg(pic, format.quality, format.subsampling));
         return;
     }
+    if (format.png) {
+        testsupport::WriteFile(path, testsupport::MakeRgbPng(pic));
+        return;
+    }
     platform::BitmapPtr bitmap = ToBitmap(pic);
     testsupport::WriteFile(path, platform::EncodeBmp24(*bitmap));
 }
@@ -83,6 +89,25 @@ bool Covers(const std::vector<ChangeRect> &rects, const Picture &before, const P
             if (!inside) return false;
         }
     return true;
+}
+
+ChangeRect EditInCells(const Picture &before, const Picture &after, const ChangeRect &area) {
+    int left = area.x + area.width, top = area.y + area.height, right = area.x, bottom = area.y;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+            if (before.at(x, y) != after.at(x, y)) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+    if (right <= left) return {};
+    constexpr int kCell = zelforge::kCellSize;
+    left = left / kCell * kCell;
+    top = top / kCell * kCell;
+    right = std::min(before.width, (right + kCell - 1) / kCell * kCell);
+    bottom = std::min(before.height, (bottom + kCell - 1) / kCell * kCell);
+    return {left, top, right - left, bottom - top};
 }
 
 }  // namespace forge_test

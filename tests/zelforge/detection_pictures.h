@@ -34,16 +34,22 @@ void WriteStrokes(testsupport::Picture &pic, zelforge::ChangeRect area);
 
 // How the corrected picture is stored.
 struct NewFormat {
-    bool jpeg = false;  // BMP otherwise
+    bool jpeg = false;  // BMP otherwise (PNG with png)
     int quality = 90;
     testsupport::Subsampling subsampling = testsupport::Subsampling::k420;
+    bool png = false;
 };
 
-// Writes pic to path as BMP or JPEG.
+// Writes pic to path as BMP, PNG or JPEG.
 void SavePicture(const testsupport::Picture &pic, const NewFormat &format, const std::string &path);
 
 // Whether every pixel where before and after differ lies in some rectangle.
 [[nodiscard]] bool Covers(const std::vector<zelforge::ChangeRect> &rects, const testsupport::Picture &before,
                           const testsupport::Picture &after);
+
+// The bounding rectangle of the pixels where before and after differ inside
+// area, grown out to whole cells of the detection; empty when none differs.
+[[nodiscard]] zelforge::ChangeRect EditInCells(const testsupport::Picture &before, const testsupport::Picture &after,
+                                               const zelforge::ChangeRect &area);
 
 }  // namespace forge_test

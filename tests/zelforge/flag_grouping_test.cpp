@@ -88,4 +88,44 @@ TEST_P(Grouping, CoversFlaggedCellsAndTheirNeighbours) {
 INSTANTIATE_TEST_SUITE_P(Table, Grouping, testing::ValuesIn(kGroupCases),
                          [](const testing::TestParamInfo<GroupCase> &info) { return info.param.name; });
 
+// With the cells that differ given: a group's rectangle shrinks to those of
+// its cells (flagged ones and their neighbours) that differ; a group with
+// none keeps the neighbours.
+struct DifferingCase {
+    const char *name;
+    std::vector<std::pair<int32_t, int32_t>> flagged;    // cells (column, row)
+    std::vector<std::pair<int32_t, int32_t>> differing;  // cells (column, row)
+    std::vector<ChangeRect> expected;
+};
+
+const DifferingCase kDifferingCases[] = {
+    {"OnlyTheFlaggedCellDiffers", {{5, 5}}, {{5, 5}}, {{20, 20, 4, 4}}},
+    {"ABlockFlaggedWithItsRing", {{4, 4}, {5, 4}, {6, 4}, {4, 5}, {5, 5}, {6, 5}}, {{5, 4}, {5, 5}}, {{20, 16, 4, 8}}},
+    {"ANeighbourThatDiffersJoins", {{5, 5}}, {{5, 5}, {6, 6}}, {{20, 20, 8, 8}}},
+    {"DifferingBeyondTheRingIsLeftOut", {{5, 5}}, {{5, 5}, {8, 5}}, {{20, 20, 4, 4}}},
+    {"NoCellDiffersKeepsTheRing", {{5, 5}}, {}, {{16, 16, 12, 12}}},
+    {"TwoApartStillJoin", {{1, 1}, {4, 1}}, {{1, 1}, {4, 1}}, {{4, 4, 16, 4}}},
+    {"EachGroupByItsOwnCells", {{1, 1}, {8, 8}}, {{1, 1}, {8, 8}, {9, 9}}, {{4, 4, 4, 4}, {32, 32, 8, 8}}},
+};
+
+class GroupingByDiffering : public testing::TestWithParam<DifferingCase> {};
+
+TEST_P(GroupingByDiffering, CoversOnlyCellsThatDiffer) {
+    const DifferingCase &c = GetParam();
+    CellFlags cells;
+    cells.cellSize = 4;
+    cells.pictureWidth = 40;
+    cells.pictureHeight = 40;
+    cells.columns = 10;
+    cells.rows = 10;
+    cells.flags.assign(100, 0);
+    std::vector<uint8_t> differing(100, 0);
+    for (const auto &[x, y] : c.flagged) cells.flags[static_cast<size_t>(y) * 10 + x] = 1;
+    for (const auto &[x, y] : c.differing) differing[static_cast<size_t>(y) * 10 + x] = 1;
+    EXPECT_EQ(zelforge::GroupFlaggedCells(cells, differing), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GroupingByDiffering, testing::ValuesIn(kDifferingCases),
+                         [](const testing::TestParamInfo<DifferingCase> &info) { return info.param.name; });
+
 }  // namespace

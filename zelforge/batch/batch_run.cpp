@@ -15,6 +15,7 @@
 #include "platform/path.h"
 #include "zelforge/batch/batch_pairs.h"
 #include "zelforge/batch/batch_report.h"
+#include "zelforge/batch/frame_pool.h"
 #include "zelforge/batch/ordered_parallel.h"
 #include "zelforge/batch/pair_comparison.h"
 #include "zelforge/batch/review_page.h"
@@ -100,6 +101,30 @@ private:
     std::unique_ptr<BatchProgress> progress_;
 };
 
+// A compared pair with its old file read and hashed when it has rectangles
+// to record: on the worker that compared it, so that the thread recording
+// the pairs in order only writes.
+struct PreparedPair {
+    ComparedPair compared;
+    MarkingStart oldFileRead = MarkingStart::Started;
+    OldFileNote oldFile;
+};
+
+PreparedPair PreparePair(const Gra &gra, const PicturePair &pair, bool review, FramePool &frames) noexcept {
+    PreparedPair prepared;
+    prepared.compared = ComparePair(gra, pair, review, frames);
+    if (prepared.compared.rectangles.empty()) return prepared;
+    try {
+        prepared.oldFileRead = ReadOldFile(pair.oldPath, prepared.oldFile);
+    } catch (...) {
+        // Only allocations throw here: as when comparing ran out of memory.
+        frames.Give(prepared.compared.newPicture.release());
+        prepared.compared = ComparedPair();
+        prepared.compared.verdict = PairVerdict::Failed;
+    }
+    return prepared;
+}
+
 class BatchRecorder {
 public:
     BatchRecorder(const CheckedSettings &settings, const BatchOptions &options, const RecordSettings &record,
@@ -108,7 +133,8 @@ public:
           progress_(progress), cleanup_(vars_) {}
 
     // False when the run must stop (the reason has been said).
-    bool Take(const PicturePair &pair, ComparedPair &compared, BatchRow &row) {
+    bool Take(const PicturePair &pair, const PreparedPair &prepared, BatchRow &row) {
+        const ComparedPair &compared = prepared.compared;
         switch (compared.verdict) {
         case PairVerdict::Compared: break;
         case PairVerdict::OldUnreadable:
@@ -127,10 +153,9 @@ public:
         row.pictureArea = int64_t{compared.width} * compared.height;
         if (compared.rectangles.empty()) return true;
 
-        OldFileNote oldFile;
-        const MarkingStart noted = ReadOldFile(pair.oldPath, oldFile);
-        if (noted != MarkingStart::Started)
-            return Skip(MarkingRefusalText(noted, pair.name), "cannot record " + pair.name + ", skipped");
+        const OldFileNote &oldFile = prepared.oldFile;
+        if (prepared.oldFileRead != MarkingStart::Started)
+            return Skip(MarkingRefusalText(prepared.oldFileRead, pair.name), "cannot record " + pair.name + ", skipped");
         if (!vars_.DataFile && !Start()) return false;
         const int32_t before = vars_.DataOffset;
         for (const ChangeRect &rect : compared.rectangles) {
@@ -147,7 +172,6 @@ public:
             row.area += rect.Area();
         }
         row.bytes = vars_.DataOffset - before;
-        compared.newPicture.reset();
         return true;
     }
 
@@ -296,10 +320,15 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
     BatchRecorder recorder(check.settings, options, record, gra, currentFolder, counter);
     std::vector<BatchRow> rows;
     bool failed = false;
-    RunInOrder<ComparedPair>(
+    // Each worker holds two frames while it compares; each pair done ahead
+    // of the one being recorded holds one (RunInOrder lets the workers run
+    // 2 x workers pairs ahead), as does the one being recorded.
+    FramePool frames(static_cast<size_t>(3 * std::max(1, workers) + 1));
+    RunInOrder<PreparedPair>(
         pairing.pairs.size(), workers,
-        [&](size_t i) { return ComparePair(gra, pairing.pairs[i], !reportPath.empty()); },
-        [&](size_t i, ComparedPair &compared) {
+        [&](size_t i) { return PreparePair(gra, pairing.pairs[i], !reportPath.empty(), frames); },
+        [&](size_t i, PreparedPair &prepared) {
+            ComparedPair &compared = prepared.compared;
             const PicturePair &pair = pairing.pairs[i];
             if (io.cancel != nullptr && io.cancel->load()) {
                 counter.Say(texts::kInterrupted, "interrupted");
@@ -311,10 +340,11 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
             bool taken = false;
             // Nothing may unwind past the workers: stop them and clean up instead.
             try {
-                taken = recorder.Take(pair, compared, row);
+                taken = recorder.Take(pair, prepared, row);
             } catch (const std::exception &e) {
                 counter.Say(std::string(e.what()) + ".", "recording " + pair.name + " failed");
             }
+            frames.Give(compared.newPicture.release());
             if (!taken) {
                 failed = true;
                 return false;
@@ -326,6 +356,7 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
             counter.Done(static_cast<int>(i + 1), pair.name);
             return true;
         });
+    frames.FreeKept();
     counter.Finish();
 
     summary.skipped.insert(summary.skipped.end(), recorder.Skipped().begin(), recorder.Skipped().end());

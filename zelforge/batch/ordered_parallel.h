@@ -12,14 +12,17 @@ namespace zelforge {
 // Runs produce(i) for i = 0 .. count-1 on `workers` threads and hands the
 // results to consume(i, result) on the calling thread, strictly in order of
 // i, so whatever consume writes is the same for any number of workers.
-// At most `workers` results are made ahead of the one being consumed, which
-// bounds memory by the pictures of that many pairs. consume returns false to
+// At most 2 x `workers` results are made ahead of the one being consumed,
+// which bounds memory by the pictures of that many pairs; with fewer, a
+// worker done before a slower one would wait for it instead of going on to
+// the next. consume returns false to
 // stop: no further produce starts, and the call returns once the running
 // ones are done. produce must not throw (turn failures into results).
 template <typename Result>
 void RunInOrder(size_t count, int workers, const std::function<Result(size_t)> &produce,
                 const std::function<bool(size_t, Result &)> &consume) {
     if (workers < 1) workers = 1;
+    const size_t ahead = 2 * static_cast<size_t>(workers);
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::optional<Result>> ready(count);
@@ -30,7 +33,7 @@ void RunInOrder(size_t count, int workers, const std::function<Result(size_t)> &
     auto work = [&] {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            changed.wait(lock, [&] { return stop || next >= count || next < consumed + workers; });
+            changed.wait(lock, [&] { return stop || next >= count || next < consumed + ahead; });
             if (stop || next >= count) return;
             const size_t i = next++;
             lock.unlock();

@@ -5,6 +5,7 @@
 
 #include "platform/bitmap.h"
 #include "zelforge/batch/batch_pairs.h"
+#include "zelforge/batch/frame_pool.h"
 #include "zelforge/batch/review_pictures.h"
 #include "zelforge/detection/change_rect.h"
 
@@ -35,7 +36,10 @@ struct ComparedPair {
 // Decodes both pictures through the image library (the lock-free decode) and
 // finds the changed rectangles. Never throws; safe on several threads.
 // With review, the review page's pictures are made too, while both
-// pictures are decoded.
-[[nodiscard]] ComparedPair ComparePair(const Gra &gra, const PicturePair &pair, bool review = false) noexcept;
+// pictures are decoded. Both are decoded into frames taken from frames,
+// and every frame not kept in the result is given back to it (the caller
+// gives back newPicture once done with it).
+[[nodiscard]] ComparedPair ComparePair(const Gra &gra, const PicturePair &pair, bool review,
+                                       FramePool &frames) noexcept;
 
 }  // namespace zelforge

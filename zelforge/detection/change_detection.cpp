@@ -24,6 +24,14 @@ constexpr int32_t kBlockSide = 32;
 constexpr int32_t kTileSide = 128;
 constexpr int32_t kTileMargin = kBlockSide;
 
+// The cells whose own pixels differ by more than decoder rounding.
+std::vector<uint8_t> CellsBeyondRounding(const CellSums &sums) {
+    std::vector<uint8_t> differing(sums.peak.size());
+    for (size_t i = 0; i < differing.size(); ++i)
+        differing[i] = static_cast<uint8_t>(sums.peak[i] > kLosslessRoundingLevels);
+    return differing;
+}
+
 bool AnyFlag(const CellFlags &cells) {
     const auto end = static_cast<int32_t>(cells.flags.size());
     return NextFlagged(cells.flags.data(), 0, end) < end;
@@ -103,9 +111,11 @@ std::vector<ChangeRect> DetectChanges(const NvBitmap &oldPicture, const NvBitmap
     CellSums sums(width, height, CellStart::Unset);
     const bool lossless = kind == NewPictureKind::Lossless;
     CellFlags candidates = SumAndFlagAllCells(newPicture, oldPicture, lossless ? kLosslessLevels : kJpegLevels, sums);
-    if (lossless) return GroupFlaggedCells(candidates);
-
     if (!AnyFlag(candidates)) return {};
+    // No re-saving noise spreads around a lossless edit: a rectangle needs
+    // only the cells that hold part of it.
+    if (lossless) return GroupFlaggedCells(candidates, CellsBeyondRounding(sums));
+
     std::optional<CellFlags> confirmed;
     if (resave) confirmed = FlagAgainstResaved(oldPicture, newPicture, candidates, resave);
     if (!confirmed) return GroupFlaggedCells(FlagAllCells(sums, kJpegNoReferenceLevels));

@@ -42,8 +42,13 @@ using ResaveBand = std::function<platform::BitmapPtr(const NvBitmap &band)>;
 // Without resave, or when it fails, a JPEG is judged against the old picture
 // with the higher kJpegNoReferenceLevels.
 //
-// Changed cells become rectangles through GroupFlaggedCells (at most 16,
-// covering every changed cell and its neighbours).
+// Changed cells become rectangles through GroupFlaggedCells (at most 16).
+// For a JPEG they cover every changed cell and its neighbours: re-saving
+// noise spreads an edit's traces beyond the cells the measure flags. For a
+// lossless new picture they cover only the cells (changed ones and their
+// neighbours) whose own pixels differ by more than kLosslessRoundingLevels:
+// the edit itself out to the cells it touches, not a ring of cells that the
+// window's mean flags beside a strong edit or that merely lie next to it.
 //
 // Cells, levels and the passes over them: cell_sums.h.
 //
@@ -51,6 +56,9 @@ using ResaveBand = std::function<platform::BitmapPtr(const NvBitmap &band)>;
 // otherwise the result is empty. Deterministic: the same pictures always
 // give the same rectangles, in the same order.
 inline constexpr DetectionLevels kLosslessLevels{3, 16};
+// The largest difference of a lossless new picture's pixel that is still
+// taken for the old picture's decoder rounding when it bounds a rectangle.
+inline constexpr int kLosslessRoundingLevels = 2;
 inline constexpr DetectionLevels kJpegLevels{4, 40};
 inline constexpr DetectionLevels kJpegNoReferenceLevels{10, 96};
 

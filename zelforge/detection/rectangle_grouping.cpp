@@ -42,25 +42,41 @@ std::vector<uint8_t> Dilate(const CellFlags &cells) {
     return out;
 }
 
-// Bounding rectangles, in pixels, of the 8-connected groups of set cells.
-std::vector<ChangeRect> ConnectedGroups(const CellFlags &cells, std::vector<uint8_t> grid) {
+// The cells a group spans: columns left .. right, rows top .. bottom;
+// empty while right < left.
+struct CellSpan {
+    int32_t left = std::numeric_limits<int32_t>::max(), top = std::numeric_limits<int32_t>::max();
+    int32_t right = -1, bottom = -1;
+
+    void Add(int32_t x, int32_t y) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    [[nodiscard]] bool Empty() const { return right < left; }
+};
+
+// Bounding rectangles, in pixels, of the 8-connected groups of set cells;
+// with differing, of only the group's cells set there (the whole group when
+// none is).
+std::vector<ChangeRect> ConnectedGroups(const CellFlags &cells, std::vector<uint8_t> grid,
+                                        const std::vector<uint8_t> *differing) {
     const int32_t w = cells.columns, h = cells.rows;
     std::vector<ChangeRect> groups;
     std::vector<int32_t> stack;
     for (int32_t y0 = 0; y0 < h; ++y0) {
         const uint8_t *row = grid.data() + static_cast<size_t>(y0) * w;
         for (int32_t x0 = NextFlagged(row, 0, w); x0 < w; x0 = NextFlagged(row, x0 + 1, w)) {
-            int32_t left = x0, right = x0, top = y0, bottom = y0;
+            CellSpan whole, differs;
             grid[static_cast<size_t>(y0) * w + x0] = 0;
             stack.assign(1, y0 * w + x0);
             while (!stack.empty()) {
                 const int32_t at = stack.back();
                 stack.pop_back();
                 const int32_t x = at % w, y = at / w;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
+                whole.Add(x, y);
+                if (differing != nullptr && (*differing)[static_cast<size_t>(at)]) differs.Add(x, y);
                 for (int32_t yy = std::max(0, y - 1); yy <= std::min(h - 1, y + 1); ++yy)
                     for (int32_t xx = std::max(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx) {
                         uint8_t &cell = grid[static_cast<size_t>(yy) * w + xx];
@@ -69,14 +85,25 @@ std::vector<ChangeRect> ConnectedGroups(const CellFlags &cells, std::vector<uint
                         stack.push_back(yy * w + xx);
                     }
             }
+            const CellSpan &span = differs.Empty() ? whole : differs;
             const int32_t s = cells.cellSize;
-            const int32_t px = left * s, py = top * s;
-            const int32_t pr = std::min(cells.pictureWidth, (right + 1) * s);
-            const int32_t pb = std::min(cells.pictureHeight, (bottom + 1) * s);
+            const int32_t px = span.left * s, py = span.top * s;
+            const int32_t pr = std::min(cells.pictureWidth, (span.right + 1) * s);
+            const int32_t pb = std::min(cells.pictureHeight, (span.bottom + 1) * s);
             groups.push_back({px, py, pr - px, pb - py});
         }
     }
     return groups;
+}
+
+// A grid of cells' flags on cells twice as large: set where any of the four is.
+std::vector<uint8_t> CoarsenGrid(const CellFlags &cells, const std::vector<uint8_t> &grid) {
+    const int32_t columns = (cells.columns + 1) / 2, rows = (cells.rows + 1) / 2;
+    std::vector<uint8_t> out(static_cast<size_t>(columns) * rows, 0);
+    for (int32_t y = 0; y < cells.rows; ++y)
+        for (int32_t x = 0; x < cells.columns; ++x)
+            if (grid[static_cast<size_t>(y) * cells.columns + x]) out[static_cast<size_t>(y / 2) * columns + x / 2] = 1;
+    return out;
 }
 
 CellFlags Coarsen(const CellFlags &cells) {
@@ -86,12 +113,18 @@ CellFlags Coarsen(const CellFlags &cells) {
     out.cellSize = cells.cellSize * 2;
     out.pictureWidth = cells.pictureWidth;
     out.pictureHeight = cells.pictureHeight;
-    out.flags.assign(static_cast<size_t>(out.columns) * out.rows, 0);
-    for (int32_t y = 0; y < cells.rows; ++y)
-        for (int32_t x = 0; x < cells.columns; ++x)
-            if (cells.flags[static_cast<size_t>(y) * cells.columns + x])
-                out.flags[static_cast<size_t>(y / 2) * out.columns + x / 2] = 1;
+    out.flags = CoarsenGrid(cells, cells.flags);
     return out;
+}
+
+std::vector<ChangeRect> Group(const CellFlags &cells, const std::vector<uint8_t> *differing) {
+    std::vector<ChangeRect> groups = ConnectedGroups(cells, Dilate(cells), differing);
+    if (groups.size() > kMaxGroupsBeforeCoarsening && cells.columns > 1 && cells.rows > 1) {
+        if (differing == nullptr) return Group(Coarsen(cells), nullptr);
+        const std::vector<uint8_t> coarseDiffering = CoarsenGrid(cells, *differing);
+        return Group(Coarsen(cells), &coarseDiffering);
+    }
+    return MergeRectangles(std::move(groups));
 }
 
 bool TopThenLeft(const ChangeRect &a, const ChangeRect &b) {
@@ -113,11 +146,10 @@ int32_t NextFlagged(const uint8_t *flags, int32_t from, int32_t end) {
     return end;
 }
 
-std::vector<ChangeRect> GroupFlaggedCells(const CellFlags &cells) {
-    std::vector<ChangeRect> groups = ConnectedGroups(cells, Dilate(cells));
-    if (groups.size() > kMaxGroupsBeforeCoarsening && cells.columns > 1 && cells.rows > 1)
-        return GroupFlaggedCells(Coarsen(cells));
-    return MergeRectangles(std::move(groups));
+std::vector<ChangeRect> GroupFlaggedCells(const CellFlags &cells) { return Group(cells, nullptr); }
+
+std::vector<ChangeRect> GroupFlaggedCells(const CellFlags &cells, const std::vector<uint8_t> &differing) {
+    return Group(cells, &differing);
 }
 
 std::vector<ChangeRect> MergeRectangles(std::vector<ChangeRect> rects, int maxCount) {

@@ -36,6 +36,14 @@ struct CellFlags {
 // nothing is flagged.
 [[nodiscard]] std::vector<ChangeRect> GroupFlaggedCells(const CellFlags &cells);
 
+// The same groups, each with the rectangle of only those of its cells (the
+// flagged ones and their neighbours) that are set in differing, a grid like
+// cells.flags: the cells whose own pixels hold a difference. Where nothing
+// but the edit differs (a lossless new picture), a neighbour of a flagged
+// cell then joins the rectangle only when it holds part of the edit. A group
+// with no such cell keeps the neighbours of its flagged cells.
+[[nodiscard]] std::vector<ChangeRect> GroupFlaggedCells(const CellFlags &cells, const std::vector<uint8_t> &differing);
+
 // Merges two rectangles whenever their bounding rectangle costs less to store
 // than both apart (area plus kEntryOverheadArea each), best saving first;
 // then, while more than maxCount remain, the pair whose bounding rectangle

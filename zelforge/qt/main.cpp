@@ -25,6 +25,7 @@ void Interrupt(int) { g_interrupted.store(true); }
 // The batch command is decided before any Qt object exists: it must run with
 // no display at all (over ssh, in scripts, in CI).
 int RunBatchProgram(int argc, char **argv) {
+    platform::PutFramesOnHugePages();
     // Ctrl+C or a kill stops the batch and removes what it had written.
     struct sigaction action {};
     action.sa_handler = Interrupt;
