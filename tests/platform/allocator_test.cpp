@@ -120,7 +120,10 @@ TEST(Allocator, FreshFramesComeInHugePages) {
     auto *a = static_cast<volatile char *>(std::malloc(kFrame));
     auto *b = static_cast<volatile char *>(std::malloc(kFrame));
     ASSERT_TRUE(a != nullptr && b != nullptr);
-    for (size_t i = 0; i < kFrame; i += 4096) a[i] = b[i] = 1;
+    for (size_t i = 0; i < kFrame; i += 4096) {
+        a[i] = 1;
+        b[i] = 1;
+    }
     const long faults = ThreadPageFaults() - before;
     std::free(const_cast<char *>(a));
     std::free(const_cast<char *>(b));
