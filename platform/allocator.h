@@ -9,12 +9,12 @@ namespace platform {
 // before any picture is loaded and before any other thread starts.
 void KeepLargeBlocksForReuse();
 
-// After KeepLargeBlocksForReuse, for a program that decodes whole frames one
-// after another (the authoring tool's batch): the heap's frames on
-// transparent huge pages where the system offers them on request, a page
-// fault per 2 MB instead of per 4 KB. Resident memory then grows in 2 MB
-// steps, which a program that streams pictures in bands (the applier) has
-// no use for.
+// After KeepLargeBlocksForReuse, for work that holds whole frames or files
+// one after another (the authoring tool's batch, the applier's lossless and
+// spliced files): the heap's next blocks on transparent huge pages where
+// the system offers them on request, a page fault per 2 MB instead of per
+// 4 KB. Resident memory then grows in 2 MB steps, which work that streams
+// pictures in bands (the applier's default path) has no use for.
 void PutFramesOnHugePages();
 
 }  // namespace platform

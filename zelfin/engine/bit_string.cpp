@@ -22,7 +22,7 @@ uint64_t BitsAt(const uint8_t *source, uint64_t from, int count) {
 
 }  // namespace
 
-BitWriter::BitWriter(std::vector<uint8_t> &target, uint64_t bits) : target_(target), size_(target.size()) {
+BitWriter::BitWriter(ByteBuffer &target, uint64_t bits) : target_(target), size_(target.size()) {
     target_.resize(size_ + (bits + 7) / 8 + 8);
 }
 
@@ -71,11 +71,11 @@ bool SameBits(const uint8_t *a, uint64_t aFrom, const uint8_t *b, uint64_t bFrom
 }
 
 std::vector<uint8_t> PackedBits(const uint8_t *source, uint64_t from, uint64_t to) {
-    std::vector<uint8_t> packed;
+    ByteBuffer packed;
     BitWriter writer(packed, to - from);
     writer.CopyBits(source, from, to);
     writer.Finish();
-    return packed;
+    return std::vector<uint8_t>(packed.begin(), packed.end());
 }
 
 }  // namespace zelfin

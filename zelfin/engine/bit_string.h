@@ -1,9 +1,36 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace zelfin {
+
+// An allocator whose vectors leave the bytes a resize adds as they find
+// them: the buffers below are written in full before they are read, and
+// zeroing a few megabytes for every file costs as much as splicing it.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    explicit UninitialisedAllocator(const UninitialisedAllocator<U> &) {}
+    template <typename U>
+    void construct(U *p) noexcept {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U *p, Args &&...args) {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using ByteBuffer = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
 
 // Bit strings as JPEG entropy-coded data holds them: most significant bit
 // of each byte first. Every source handed to these has at least eight
@@ -15,7 +42,7 @@ namespace zelfin {
 // fresh memory).
 class BitWriter {
 public:
-    BitWriter(std::vector<uint8_t> &target, uint64_t bits);
+    BitWriter(ByteBuffer &target, uint64_t bits);
 
     // Bits [from, to) of source.
     void CopyBits(const uint8_t *source, uint64_t from, uint64_t to);
@@ -26,7 +53,7 @@ public:
 private:
     void Put(uint64_t value, int count);
 
-    std::vector<uint8_t> &target_;
+    ByteBuffer &target_;
     size_t size_;
     uint64_t accumulator_ = 0;
     int pending_ = 0;

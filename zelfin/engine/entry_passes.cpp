@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "package/package_files.h"
+#include "platform/allocator.h"
 #include "platform/file.h"
 #include "platform/int_text.h"
 #include "platform/path.h"
@@ -233,6 +234,10 @@ Failure ApplyEntries(const platform::TStringList &list, const package::DataFileR
 
     TargetFolder folder(settings.targetFolder);
     if (!folder.IsOpen()) return Failure::WriteFailed;
+    // Lossless and spliced files are held whole, old and new, by each
+    // worker: fresh pages for them cost more than the work (a third of a
+    // spliced run). The default path streams in bands and keeps 4 KB pages.
+    if (settings.lossless) platform::PutFramesOnHugePages();
     SharedRun run(plan.size(), observer);
     std::vector<Replacement> replacements(plan.size());
 #if defined(_WIN32)

@@ -8,6 +8,7 @@
 #include "package/content_sums.h"
 #include "platform/bitmap.h"
 #include "platform/path.h"
+#include "zelfin/engine/bit_string.h"
 #include "zelfin/engine/scan_splicing.h"
 
 namespace zelfin {
@@ -16,7 +17,7 @@ namespace {
 
 // The whole of a regular file, and its permission bits.
 struct OldFile {
-    std::vector<uint8_t> bytes;
+    ByteBuffer bytes;  // read over in full: nothing to zero first
     int mode = 0644;
 };
 
@@ -132,7 +133,7 @@ std::string OldBytesUnder(TargetFolder &folder, const char *stem, const std::str
 FailureReport WriteSplicedPicture(const NewPictureInput &input, TargetFolder &folder, const std::string &targetPath,
                                   Replacement &replacement, FailureReport report) {
     thread_local OldFile old;
-    thread_local std::vector<uint8_t> made;
+    thread_local ByteBuffer made;
     if (!ReadOldFileInto(targetPath, old)) {
         report.problem = FileProblem::Unreadable;
         return report;

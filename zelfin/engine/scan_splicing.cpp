@@ -27,7 +27,7 @@ size_t NextRestart(const uint8_t *bytes, size_t from, size_t end) {
 // The interval's data with the 0x00 after every 0xFF taken out, and eight
 // zero bytes after it so that 64-bit loads never reach past the buffer.
 // False when a 0xFF is followed by anything else.
-bool Unstuff(const uint8_t *from, const uint8_t *end, std::vector<uint8_t> &to) {
+bool Unstuff(const uint8_t *from, const uint8_t *end, ByteBuffer &to) {
     to.resize(static_cast<size_t>(end - from) + 8);
     uint8_t *out = to.data();
     while (from < end) {
@@ -48,7 +48,7 @@ bool Unstuff(const uint8_t *from, const uint8_t *end, std::vector<uint8_t> &to) 
 
 // Puts a 0x00 after every 0xFF of out from byte from on, in place: the
 // 0xFF found first, then each run moved back to its place, last first.
-void StuffInPlace(std::vector<uint8_t> &out, size_t from) {
+void StuffInPlace(ByteBuffer &out, size_t from) {
     thread_local std::vector<size_t> marks;
     marks.clear();
     const size_t end = out.size();
@@ -95,7 +95,7 @@ const uint8_t *AfterDataBytes(const uint8_t *from, const uint8_t *end, uint64_t 
 // whole bytes before the first span are the same in the new file: they are
 // copied as they stand, and only the rest is taken apart and rebuilt.
 bool SpliceInterval(const uint8_t *from, const uint8_t *end, const package::IntervalSplice &interval,
-                    std::vector<uint8_t> &scratch, std::vector<uint8_t> &out) {
+                    ByteBuffer &scratch, ByteBuffer &out) {
     const uint64_t same = (interval.spans.empty() ? interval.oldDataBits : interval.spans.front().oldStart) / 8;
     const uint8_t *rest = AfterDataBytes(from, end, same);
     if (rest == nullptr) return false;
@@ -127,12 +127,12 @@ bool SpliceInterval(const uint8_t *from, const uint8_t *end, const package::Inte
 }  // namespace
 
 std::optional<std::vector<uint8_t>> SpliceFile(const uint8_t *old, size_t size, const package::FileSplice &splice) {
-    std::vector<uint8_t> out;
+    ByteBuffer out;
     if (!SpliceFileInto(old, size, splice, out)) return std::nullopt;
-    return out;
+    return std::vector<uint8_t>(out.begin(), out.end());
 }
 
-bool SpliceFileInto(const uint8_t *old, size_t size, const package::FileSplice &splice, std::vector<uint8_t> &out) {
+bool SpliceFileInto(const uint8_t *old, size_t size, const package::FileSplice &splice, ByteBuffer &out) {
     // The list's reader has put every offset in order within oldSize.
     if (splice.oldSize != size || splice.scanEnd > size || splice.scanStart > splice.scanEnd ||
         splice.headerResume > splice.scanStart || splice.headerKept > splice.headerResume)
@@ -150,7 +150,7 @@ bool SpliceFileInto(const uint8_t *old, size_t size, const package::FileSplice &
     const size_t scanEnd = static_cast<size_t>(splice.scanEnd);
     size_t at = static_cast<size_t>(splice.scanStart);
     uint32_t index = 0;
-    thread_local std::vector<uint8_t> scratch;
+    thread_local ByteBuffer scratch;
     for (const package::IntervalSplice &interval : splice.intervals) {
         // The intervals before it as they are, with their markers.
         const size_t copyFrom = at;

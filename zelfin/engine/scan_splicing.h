@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "package/splice_list.h"
+#include "zelfin/engine/bit_string.h"
 
 namespace zelfin {
 
@@ -25,6 +26,6 @@ namespace zelfin {
 // file); false where SpliceFile gives nullopt, out then holding anything.
 // The working buffers are the calling thread's own and kept too.
 [[nodiscard]] bool SpliceFileInto(const uint8_t *old, size_t size, const package::FileSplice &splice,
-                                  std::vector<uint8_t> &out);
+                                  ByteBuffer &out);
 
 }  // namespace zelfin
