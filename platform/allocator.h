@@ -14,7 +14,8 @@ void KeepLargeBlocksForReuse();
 // spliced files): the heap's next blocks on transparent huge pages where
 // the system offers them on request, a page fault per 2 MB instead of per
 // 4 KB. Resident memory then grows in 2 MB steps, which work that streams
-// pictures in bands (the applier's default path) has no use for.
+// pictures in bands (the applier's default path) has no use for. Does
+// nothing without KeepLargeBlocksForReuse, and after the first call.
 void PutFramesOnHugePages();
 
 }  // namespace platform

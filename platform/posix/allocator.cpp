@@ -3,10 +3,21 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
 namespace platform {
+
+namespace {
+
+// Marking only makes sense in a heap that keeps its blocks, and once: the
+// applier asks again on every lossless run, and a process that never kept
+// its blocks (a test, a fuzz target) would map and unmap 512 MB each time.
+std::atomic<bool> g_blocksKept{false};
+std::atomic<bool> g_marked{false};
+
+}  // namespace
 
 void KeepLargeBlocksForReuse() {
     // A 4000 x 3000 frame is 48 MB. Above the mmap threshold glibc hands such a
@@ -23,9 +34,11 @@ void KeepLargeBlocksForReuse() {
     // The workers make a few large allocations per picture, so sharing the
     // heap's lock costs nothing measurable.
     mallopt(M_ARENA_MAX, 1);
+    g_blocksKept = true;
 }
 
 void PutFramesOnHugePages() {
+    if (!g_blocksKept || g_marked.exchange(true)) return;
     // Mapping a fresh 4 KB page costs more than writing it (a 48 MB frame
     // is 12288 faults, a third of a second of kernel time in a virtual
     // machine), and the first frames of a run are always fresh. With the
