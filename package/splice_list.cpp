@@ -161,8 +161,9 @@ std::optional<SpliceList> ParseSpliceList(const uint8_t *bytes, size_t size) {
     if (size < sizeof kMagic + 1 || std::memcmp(bytes, kMagic, sizeof kMagic) != 0) return std::nullopt;
     Reader in(bytes + sizeof kMagic, size - sizeof kMagic);
     uint32_t count = 0;
-    // Every record takes at least its 11 bytes (a one-byte name, ten numbers).
-    if (!in.Number(count) || count > in.Left() / 11) return std::nullopt;
+    // Every record takes at least its 10 bytes (a one-byte name after its
+    // length, then eight numbers).
+    if (!in.Number(count) || count > in.Left() / 10) return std::nullopt;
     SpliceList list(count);
     std::set<std::string> names;
     for (FileSplice &file : list) {

@@ -31,7 +31,13 @@ package::SpliceList SomeList() {
     b.headerKept = b.headerResume = 10;
     b.scanStart = 600;
     b.scanEnd = 998;
-    return {a, b};
+    // The smallest a record can be: every number in one byte.
+    package::FileSplice c;
+    c.name = "c";
+    c.oldSize = 13;
+    c.headerKept = c.headerResume = c.scanStart = 1;
+    c.scanEnd = 13;
+    return {a, b, c};
 }
 
 bool SameList(const package::SpliceList &x, const package::SpliceList &y) {
@@ -64,6 +70,12 @@ TEST(SpliceList, ReadsBackWhatItWrites) {
     ASSERT_TRUE(read.has_value());
     EXPECT_TRUE(SameList(*read, SomeList()));
     EXPECT_TRUE(Parse(package::FormatSpliceList({})).has_value());
+    // The smallest record alone: the reader's bound on the record count
+    // must allow it.
+    const package::SpliceList smallest{SomeList().back()};
+    const std::optional<package::SpliceList> alone = Parse(package::FormatSpliceList(smallest));
+    ASSERT_TRUE(alone.has_value());
+    EXPECT_TRUE(SameList(*alone, smallest));
 }
 
 TEST(SpliceList, RefusesEveryCutAndAnythingAfterTheEnd) {
