@@ -99,6 +99,14 @@ std::string OldFileUnder(TargetFolder &folder, const std::string &path) {
     return copied ? name : std::string();
 }
 
+// The SHA-256 of bytes read; nullopt when they could not be read or hashed.
+std::optional<std::string> HashOf(const std::optional<std::vector<uint8_t>> &bytes) {
+    if (!bytes) return std::nullopt;
+    std::string hash = package::Sha256OfBytes(bytes->data(), bytes->size());
+    if (hash.empty()) return std::nullopt;
+    return hash;
+}
+
 }  // namespace
 
 PredictionResult PredictResults(const PredictionRequest &request, const Gra &gra, ApplyObserver *observer) {
@@ -135,7 +143,13 @@ PredictionResult PredictResults(const PredictionRequest &request, const Gra &gra
             if (!index) return;
             const FileJob &job = plan[*index];
             const OldFileSource &source = *sourceOf.at(job.name);
-            const std::optional<std::string> now = package::Sha256OfFile(source.path);
+            // With splice records to make, each file is read once and its
+            // bytes both hashed and compared.
+            const bool splicing = lossless && request.makeSplice;
+            std::optional<std::vector<uint8_t>> oldBytes;
+            if (splicing) oldBytes = platform::ReadWholeFile(source.path);
+            const std::optional<std::string> now =
+                splicing ? HashOf(oldBytes) : package::Sha256OfFile(source.path);
             if (!now) return shared.Fail(Problem(PredictionVerdict::OldFileMissing, job.name));
             if (*now != source.hash) return shared.Fail(Problem(PredictionVerdict::OldFileChanged, job.name));
             const std::string old = OldFileUnder(folder, source.path);
@@ -148,12 +162,15 @@ PredictionResult PredictResults(const PredictionRequest &request, const Gra &gra
             Replacement replacement;
             FailureReport report = WriteNewPicture(input, folder, replacement, [&shared] { return shared.Stopping(); });
             std::optional<std::string> hash;
-            if (report.failure == Failure::None) hash = package::Sha256OfFile(folder.Path() + replacement.newPicture);
-            if (hash && lossless && request.makeSplice) {
-                // The old bytes through the scratch name: the file just hashed.
-                const auto oldBytes = platform::ReadWholeFile(folder.Path() + old);
-                const auto newBytes = platform::ReadWholeFile(folder.Path() + replacement.newPicture);
-                if (oldBytes && newBytes) splices[*index] = request.makeSplice(source.name, *oldBytes, *newBytes);
+            if (report.failure == Failure::None) {
+                const std::string made = folder.Path() + replacement.newPicture;
+                if (splicing) {
+                    const std::optional<std::vector<uint8_t>> newBytes = platform::ReadWholeFile(made);
+                    hash = HashOf(newBytes);
+                    if (hash) splices[*index] = request.makeSplice(source.name, *oldBytes, *newBytes);
+                } else {
+                    hash = package::Sha256OfFile(made);
+                }
             }
             folder.Remove(old);
             if (!replacement.newPicture.empty()) folder.Remove(replacement.newPicture);
