@@ -24,27 +24,6 @@ size_t NextRestart(const uint8_t *bytes, size_t from, size_t end) {
     return kNone;
 }
 
-// The interval's data with the 0x00 after every 0xFF taken out, and eight
-// zero bytes after it so that 64-bit loads never reach past the buffer.
-// False when a 0xFF is followed by anything else.
-bool Unstuff(const uint8_t *from, const uint8_t *end, ByteBuffer &to) {
-    to.resize(static_cast<size_t>(end - from) + 8);
-    uint8_t *out = to.data();
-    while (from < end) {
-        const auto *ff = static_cast<const uint8_t *>(std::memchr(from, 0xFF, static_cast<size_t>(end - from)));
-        const uint8_t *runEnd = ff == nullptr ? end : ff + 1;
-        std::memcpy(out, from, static_cast<size_t>(runEnd - from));
-        out += runEnd - from;
-        from = runEnd;
-        if (ff == nullptr) break;
-        if (from >= end || *from != 0x00) return false;
-        ++from;
-    }
-    const size_t size = static_cast<size_t>(out - to.data());
-    std::memset(to.data() + size, 0, 8);
-    to.resize(size + 8);
-    return true;
-}
 
 // Puts a 0x00 after every 0xFF of out from byte from on, in place: the
 // 0xFF found first, then each run moved back to its place, last first.
@@ -101,7 +80,7 @@ bool SpliceInterval(const uint8_t *from, const uint8_t *end, const package::Inte
     if (rest == nullptr) return false;
     out.insert(out.end(), from, rest);
     const uint64_t skipped = same * 8;
-    if (!Unstuff(rest, end, scratch)) return false;
+    if (!UnstuffInto(rest, end, scratch)) return false;
     const uint64_t oldBits = static_cast<uint64_t>(scratch.size() - 8) * 8 + skipped;
     if (interval.oldDataBits > oldBits) return false;
     uint64_t newBits = interval.oldDataBits - skipped;
@@ -125,6 +104,25 @@ bool SpliceInterval(const uint8_t *from, const uint8_t *end, const package::Inte
 }
 
 }  // namespace
+
+bool UnstuffInto(const uint8_t *from, const uint8_t *end, ByteBuffer &to) {
+    to.resize(static_cast<size_t>(end - from) + 8);
+    uint8_t *out = to.data();
+    while (from < end) {
+        const auto *ff = static_cast<const uint8_t *>(std::memchr(from, 0xFF, static_cast<size_t>(end - from)));
+        const uint8_t *runEnd = ff == nullptr ? end : ff + 1;
+        std::memcpy(out, from, static_cast<size_t>(runEnd - from));
+        out += runEnd - from;
+        from = runEnd;
+        if (ff == nullptr) break;
+        if (from >= end || *from != 0x00) return false;
+        ++from;
+    }
+    const size_t size = static_cast<size_t>(out - to.data());
+    std::memset(to.data() + size, 0, 8);
+    to.resize(size + 8);
+    return true;
+}
 
 std::optional<std::vector<uint8_t>> SpliceFile(const uint8_t *old, size_t size, const package::FileSplice &splice) {
     ByteBuffer out;

@@ -19,6 +19,11 @@ namespace zelfin {
 // data is shorter than the record says or holds a stray marker, or the
 // result would not be newSize bytes. Bytes that fit but are not the author's
 // give a wrong picture: the caller checks the result's hash.
+// An interval's bytes [from, end) with the 0x00 after every 0xFF taken out,
+// and eight zero bytes after them so that 64-bit loads never reach past the
+// buffer. False when a 0xFF is followed by anything else.
+[[nodiscard]] bool UnstuffInto(const uint8_t *from, const uint8_t *end, ByteBuffer &to);
+
 [[nodiscard]] std::optional<std::vector<uint8_t>> SpliceFile(const uint8_t *old, size_t size,
                                                               const package::FileSplice &splice);
 

@@ -15,21 +15,9 @@ namespace {
 // cost 192 bits.
 constexpr uint64_t kJoinGap = 192;
 
-// An interval's bytes without stuffing, and eight zero bytes after them.
-std::vector<uint8_t> Unstuffed(const uint8_t *from, const uint8_t *end) {
-    std::vector<uint8_t> out;
-    out.reserve(static_cast<size_t>(end - from) + 8);
-    for (; from < end; ++from) {
-        out.push_back(*from);
-        if (*from == 0xFF && from + 1 < end && from[1] == 0x00) ++from;
-    }
-    out.insert(out.end(), 8, 0);
-    return out;
-}
-
 // Bits both strings share from their ends back (the strings' last bits
 // aligned), up to limit.
-uint64_t CommonSuffixBits(const std::vector<uint8_t> &a, uint64_t aBits, const std::vector<uint8_t> &b,
+uint64_t CommonSuffixBits(const zelfin::ByteBuffer &a, uint64_t aBits, const zelfin::ByteBuffer &b,
                           uint64_t bBits, uint64_t limit) {
     uint64_t same = 0;
     while (same < limit) {
@@ -47,7 +35,7 @@ uint64_t CommonSuffixBits(const std::vector<uint8_t> &a, uint64_t aBits, const s
     return same;
 }
 
-uint64_t CommonPrefixBits(const std::vector<uint8_t> &a, uint64_t aBits, const std::vector<uint8_t> &b,
+uint64_t CommonPrefixBits(const zelfin::ByteBuffer &a, uint64_t aBits, const zelfin::ByteBuffer &b,
                           uint64_t bBits) {
     const uint64_t limit = std::min(aBits, bBits);
     uint64_t bytes = 0;
@@ -59,7 +47,7 @@ uint64_t CommonPrefixBits(const std::vector<uint8_t> &a, uint64_t aBits, const s
 
 // The spans of one interval that differs. False when an MCU does not decode.
 bool SpliceInterval(const ScanLayout &oldLayout, const ScanLayout &newLayout, uint64_t mcus,
-                    const std::vector<uint8_t> &old, const std::vector<uint8_t> &now,
+                    const zelfin::ByteBuffer &old, const zelfin::ByteBuffer &now,
                     package::IntervalSplice &interval) {
     const uint64_t oldBits = (old.size() - 8) * 8, newBits = (now.size() - 8) * 8;
     const uint64_t prefix = CommonPrefixBits(old, oldBits, now, newBits);
@@ -159,6 +147,7 @@ std::optional<package::FileSplice> MakeSplice(const std::string &cp932Name, cons
     splice.headerInsert.assign(now.begin() + static_cast<std::ptrdiff_t>(kept),
                                now.begin() + static_cast<std::ptrdiff_t>(newHeader - shared));
 
+    zelfin::ByteBuffer oldData, newData;
     for (size_t i = 0; i < oldLayout->intervals.size(); ++i) {
         const auto [oldFrom, oldTo] = oldLayout->intervals[i];
         const auto [newFrom, newTo] = newLayout->intervals[i];
@@ -167,9 +156,9 @@ std::optional<package::FileSplice> MakeSplice(const std::string &cp932Name, cons
             continue;
         package::IntervalSplice interval;
         interval.index = static_cast<uint32_t>(i);
-        if (!SpliceInterval(*oldLayout, *newLayout, newLayout->McusIn(i),
-                            Unstuffed(old.data() + oldFrom, old.data() + oldTo),
-                            Unstuffed(now.data() + newFrom, now.data() + newTo), interval))
+        if (!zelfin::UnstuffInto(old.data() + oldFrom, old.data() + oldTo, oldData) ||
+            !zelfin::UnstuffInto(now.data() + newFrom, now.data() + newTo, newData) ||
+            !SpliceInterval(*oldLayout, *newLayout, newLayout->McusIn(i), oldData, newData, interval))
             return std::nullopt;
         splice.intervals.push_back(std::move(interval));
     }
