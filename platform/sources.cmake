@@ -1,6 +1,8 @@
 # The platform layer's sources, shared by its CMakeLists.txt and the fuzz
 # project (fuzz/). The file helpers are apart because the image library links
-# in only them. WIN32 picks the system's primitives.
+# in only them. WIN32 picks the system's primitives; the WebAssembly build
+# (EMSCRIPTEN) has POSIX files but no code page 932 converter, so it takes the
+# tables of platform/web/ instead (platform/CMakeLists.txt provides them).
 set(PLATFORM_FILE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/file_common.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path.cpp
@@ -27,6 +29,15 @@ if(WIN32)
     ${CMAKE_CURRENT_LIST_DIR}/win32/cp932.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/process.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/window_class.cpp)
+elseif(EMSCRIPTEN)
+  list(APPEND PLATFORM_FILE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/posix/current_folder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/posix/executable_path.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/posix/file.cpp)
+  list(APPEND PLATFORM_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/posix/allocator.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/web/cp932.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/web/cp932_tables.cpp)
 else()
   list(APPEND PLATFORM_FILE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/posix/current_folder.cpp
