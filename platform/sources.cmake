@@ -29,21 +29,17 @@ if(WIN32)
     ${CMAKE_CURRENT_LIST_DIR}/win32/cp932.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/process.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/window_class.cpp)
-elseif(EMSCRIPTEN)
-  list(APPEND PLATFORM_FILE_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/posix/current_folder.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/posix/executable_path.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/posix/file.cpp)
-  list(APPEND PLATFORM_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/posix/allocator.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/web/cp932.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/web/cp932_tables.cpp)
 else()
   list(APPEND PLATFORM_FILE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/posix/current_folder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix/executable_path.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix/file.cpp)
-  list(APPEND PLATFORM_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/posix/allocator.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/posix/cp932.cpp)
+  list(APPEND PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/posix/allocator.cpp)
+  if(EMSCRIPTEN)
+    list(APPEND PLATFORM_SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/web/cp932.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/web/cp932_tables.cpp)
+  else()
+    list(APPEND PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/posix/cp932.cpp)
+  endif()
 endif()

@@ -4,7 +4,8 @@
 // then give exactly what the native build's conversion gives.
 //
 // Usage: cp932_table_maker OUTPUT_FILE
-// Built and run on the host (glibc); the file is generated, never committed.
+// Built and run on the host (glibc), with the repository root on the include
+// path; the file is generated, never committed.
 #include <iconv.h>
 
 #include <cerrno>
@@ -15,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/web/utf8_append.h"
 
 namespace {
 
@@ -56,21 +59,7 @@ private:
 
 std::string Utf8Of(uint32_t cp) {
     std::string s;
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (cp >> 18));
-        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    platform::cp932_tables::AppendUtf8(cp, s);
     return s;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/web/utf8_append.h"
+
 namespace platform::cp932_tables {
 
 namespace {
@@ -38,20 +40,6 @@ Decoded DecodeAt(std::string_view cp932, size_t at) {
         break;
     }
     return {Step::Invalid};
-}
-
-void AppendUtf8(uint32_t cp, std::string &out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        // The tables hold nothing above U+FFFF (the maker checks).
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 constexpr uint32_t kReplacement = 0xFFFD;
