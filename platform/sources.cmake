@@ -1,6 +1,8 @@
 # The platform layer's sources, shared by its CMakeLists.txt and the fuzz
 # project (fuzz/). The file helpers are apart because the image library links
-# in only them. WIN32 picks the system's primitives.
+# in only them. WIN32 picks the system's primitives; the WebAssembly build
+# (EMSCRIPTEN) has POSIX files but no code page 932 converter, so it takes the
+# tables of platform/web/ instead (platform/CMakeLists.txt provides them).
 set(PLATFORM_FILE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/file_common.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path.cpp
@@ -32,7 +34,12 @@ else()
     ${CMAKE_CURRENT_LIST_DIR}/posix/current_folder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix/executable_path.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix/file.cpp)
-  list(APPEND PLATFORM_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/posix/allocator.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/posix/cp932.cpp)
+  list(APPEND PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/posix/allocator.cpp)
+  if(EMSCRIPTEN)
+    list(APPEND PLATFORM_SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/web/cp932.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/web/cp932_tables.cpp)
+  else()
+    list(APPEND PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/posix/cp932.cpp)
+  endif()
 endif()

@@ -1,13 +1,27 @@
 #include "platform/allocator.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <malloc.h>
 #include <sys/mman.h>
+#endif
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
 namespace platform {
+
+#if defined(__EMSCRIPTEN__)
+
+// WebAssembly has one linear memory that only ever grows: freed blocks stay in
+// it for the next allocation, there is no mmap threshold, no arena per thread
+// and no huge page to ask for. What the glibc version arranges is already how
+// this heap behaves, and emscripten's mallopt knows none of glibc's knobs.
+void KeepLargeBlocksForReuse() {}
+
+void PutFramesOnHugePages() {}
+
+#else
 
 namespace {
 
@@ -55,5 +69,7 @@ void PutFramesOnHugePages() {
     if (end > begin) (void)madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
     std::free(area);
 }
+
+#endif
 
 }  // namespace platform
