@@ -10,6 +10,9 @@ inline constexpr const char *kControlListName = "zelfin.ini";
 inline constexpr const char *kDataFileName = "zelfin.dat";
 inline constexpr const char *kApplierTemplateName = "zelfin.exx";
 inline constexpr const char *kImageLibraryName = "NVIEWLIB.DLL";
+// The applier as one offline page, for recipients who cannot run a program:
+// beside the distribution file, carrying the same seal. Not a sealed member.
+inline constexpr const char *kPageName = "zelfin.html";
 
 inline constexpr int kLinesPerGroup = 6;
 inline constexpr const char *kUnusedHeaderLine = "none";

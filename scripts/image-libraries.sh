@@ -14,9 +14,13 @@
 # shellcheck source=private-apt.sh
 . "$(dirname "${BASH_SOURCE[0]}")/private-apt.sh"
 
+# The development packages whose sources are built. The web build adds
+# zlib1g-dev: emscripten has no zlib of its own without a download.
+image_library_packages=(libjpeg62-turbo-dev libpng-dev libgif-dev)
+
 image_library_sources() {
   local p
-  for p in libjpeg62-turbo-dev libpng-dev libgif-dev; do
+  for p in "${image_library_packages[@]}"; do
     dpkg-query -W -f='${source:Package}=${source:Version}\n' "$p"
   done
 }
@@ -49,6 +53,15 @@ fetch_image_library_sources() {
       echo "$label: $s is not in the archive; trying $name=$v" >&2
       if (cd "$third/src" && "${apt[@]}" source "$name=$v" >&2); then fetched=1; break; fi
     done
+    # An archive may list a version whose files only another suite holds:
+    # ask each suite for its own, and keep it when the release matches.
+    if [ -z "$fetched" ]; then
+      for r in $(awk '{ print $(NF-1) }' "$third/apt/sources.list" | sort -u); do
+        echo "$label: trying $name from $r" >&2
+        (cd "$third/src" && "${apt[@]}" source "$name/$r" >&2) || continue
+        if [ -d "$third/src/$name-${upstream#*:}" ]; then fetched=1; break; fi
+      done
+    fi
     [ -n "$fetched" ] || { echo "$label: no source of $name $upstream can be fetched" >&2; exit 1; }
   done
 }
@@ -68,7 +81,7 @@ image_libraries() {
   echo "$label: building $wanted(once)" >&2
 
   rm -rf "$third"
-  mkdir -p "$prefix"
+  mkdir -p "$prefix/lib" "$prefix/include"
   fetch_image_library_sources "$third" "$label"
 
   local cmake_common=(-G Ninja -DCMAKE_BUILD_TYPE=Release "${toolchain[@]}"
@@ -77,6 +90,24 @@ image_libraries() {
   jpeg=$(find "$third/src" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)
   png=$(find "$third/src" -maxdepth 1 -type d -name 'libpng1.6-*' | head -n1)
   gif=$(find "$third/src" -maxdepth 1 -type d -name 'giflib-*' | head -n1)
+  local pic=()
+  [[ " ${toolchain[*]} " == *"POSITION_INDEPENDENT_CODE=ON"* ]] && pic=(-fPIC)
+
+  # zlib, when its source was asked for: fifteen C files, compiled directly
+  # like giflib below; libpng then finds it in the prefix.
+  local zsrc
+  zsrc=$(find "$third/src" -maxdepth 1 -type d -name 'zlib-*' | head -n1)
+  if [ -n "$zsrc" ]; then
+    mkdir -p "$third/build-zlib"
+    local zobjs=() z
+    for z in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees \
+      uncompr zutil; do
+      "$cc" -O2 "${pic[@]}" -DHAVE_UNISTD_H -c "$zsrc/$z.c" -o "$third/build-zlib/$z.o"
+      zobjs+=("$third/build-zlib/$z.o")
+    done
+    "$ar" rcs "$prefix/lib/libz.a" "${zobjs[@]}"
+    cp "$zsrc/zlib.h" "$zsrc/zconf.h" "$prefix/include/"
+  fi
 
   cmake -S "$jpeg" -B "$third/build-jpeg" "${cmake_common[@]}" \
     -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF >&2
@@ -92,8 +123,7 @@ image_libraries() {
   # giflib builds with a plain Makefile meant for the host; its library is
   # eight C files, compiled here directly.
   mkdir -p "$third/build-gif"
-  local objs=() c pic=()
-  [[ " ${toolchain[*]} " == *"POSITION_INDEPENDENT_CODE=ON"* ]] && pic=(-fPIC)
+  local objs=() c
   for c in dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarray quantize; do
     [ -f "$gif/$c.c" ] || continue
     "$cc" -O2 "${pic[@]}" -c "$gif/$c.c" -o "$third/build-gif/$c.o"

@@ -15,6 +15,7 @@ packages=(
   wine wine64
   dpkg-dev debian-archive-keyring
   librsvg2-bin lintian desktop-file-utils appstream
+  emscripten
 )
 
 missing=()
@@ -23,6 +24,9 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# The browser tests' driver comes from npm. A Node.js from elsewhere may
+# carry its own npm, which Debian's npm package would conflict with.
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo_cmd=()

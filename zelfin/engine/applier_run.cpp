@@ -144,11 +144,12 @@ RunOutcome RestoreRun(const RunState &state, const std::string &targetFolder) {
     return OutcomeOf(report);
 }
 
-PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt, RunState &state) {
+PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt, RunState &state,
+                       const SealSource &seal) {
     PreparedRun run;
     MissingMember member = MissingMember::None;
     std::string badMember;
-    if (const Failure failure = OpenPackage(gra, programFolder, state, &member, &badMember);
+    if (const Failure failure = OpenPackage(gra, programFolder, state, &member, &badMember, seal);
         failure != Failure::None) {
         run.outcome = OutcomeOf(FailureOf(failure, badMember));
         run.outcome.detail.member = member;

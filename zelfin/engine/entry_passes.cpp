@@ -220,8 +220,14 @@ FailureReport VerifyContent(const package::ContentList &sums, const std::string 
 }
 
 int DefaultWorkerCount() {
+#if defined(__EMSCRIPTEN__)
+    // The page's module has no threads: they need a cross-origin isolated
+    // page, which one opened from a file never is.
+    return 1;
+#else
     const unsigned cores = std::thread::hardware_concurrency();
     return static_cast<int>(std::clamp(cores, 1u, 4u));
+#endif
 }
 
 Failure ApplyEntries(const platform::TStringList &list, const package::DataFileReader &dataFile,

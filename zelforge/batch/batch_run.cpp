@@ -54,6 +54,7 @@ public:
     void NoteStart() {
         distributionWasThere_ = Exists(vars_.DistributionPath);
         libraryWasThere_ = Exists(vars_.PackageFolder + package::kImageLibraryName);
+        pageWasThere_ = Exists(vars_.PackageFolder + package::kPageName);
         dataFileMade_ = vars_.DataFile != nullptr;
     }
     void NoteFinishing() { finishing_ = true; }
@@ -70,6 +71,7 @@ public:
         platform::DeleteFile(vars_.PackageFolder + package::kSpliceListName);
         if (!distributionWasThere_) platform::DeleteFile(vars_.DistributionPath);
         if (!libraryWasThere_) platform::DeleteFile(vars_.PackageFolder + package::kImageLibraryName);
+        if (!pageWasThere_) platform::DeleteFile(vars_.PackageFolder + package::kPageName);
     }
 
 private:
@@ -78,6 +80,7 @@ private:
     bool finishing_ = false;
     bool distributionWasThere_ = true;
     bool libraryWasThere_ = true;
+    bool pageWasThere_ = true;
 };
 
 // Finishing works out every file's result: the same counter as the pairs,
@@ -248,7 +251,7 @@ int64_t PackageBytes(const std::string &distributionPath) {
     for (const std::string &path :
          {distributionPath, folder + package::kDataFileName, folder + package::kControlListName,
           folder + package::kContentListName, folder + package::kResultListName, folder + package::kSpliceListName,
-          folder + package::kImageLibraryName}) {
+          folder + package::kImageLibraryName, folder + package::kPageName}) {
         platform::File file = platform::File::OpenRead(path);
         if (file.IsOpen()) total += std::max<int64_t>(0, file.Size());
     }
@@ -385,6 +388,7 @@ BatchExit RunBatch(const BatchOptions &options, const Gra &gra, const std::strin
         const std::string folder = platform::ExtractFilePath(recorder.DistributionPath());
         std::string files = platform::ExtractFileName(recorder.DistributionPath()) + texts::kPackageMembersTail;
         if (platform::FileExists(folder + package::kSpliceListName)) files += std::string(", ") + package::kSpliceListName;
+        if (platform::FileExists(folder + package::kPageName)) files += std::string(", ") + package::kPageName;
         counter.Say(texts::kPackageMadePrefix + folder + " (" + files + ")",
                     "package made in " + folder + "; distribute " + files);
         return skipped ? BatchExit::PackageMadeWithSkips : BatchExit::PackageMade;

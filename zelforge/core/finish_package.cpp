@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/path.h"
+#include "zelforge/core/package_page.h"
 #include "zelforge/core/texts.h"
 
 namespace zelforge {
@@ -93,12 +94,19 @@ std::optional<std::vector<FailedCopy>> FinishPackage(AuthoringVars &vars, const 
     // Last, once every other member is in place: the applier vouches for
     // them. An applier whose seal could not be written is not handed out
     // unsealed as if it were sealed.
-    if (applierCopied && SealApplier(vars) == package::SealWrite::Failed) {
+    const std::optional<package::Seal> seal = package::SealOfFolder(vars.PackageFolder);
+    if (applierCopied && (!seal || package::WriteSealInto(vars.DistributionPath, *seal) == package::SealWrite::Failed)) {
         platform::DeleteFile(applier.to);
         failed.insert(failed.begin(), applier);
     } else if (!applierCopied) {
         failed.insert(failed.begin(), applier);
     }
+    // The page carries the same seal. One left by an earlier package here
+    // would vouch for other members: it goes whatever happens next.
+    platform::DeleteFile(vars.PackageFolder + package::kPageName);
+    if (seal && WritePackagePage(toolFolder, vars.PackageFolder, *seal,
+                                 vars.ControlList[package::kPromptTitleLine]) == PageWrite::Failed)
+        failed.push_back({toolFolder + package::kPageName, vars.PackageFolder + package::kPageName});
     vars.PackageFinished = true;
     return failed;
 }
@@ -109,7 +117,8 @@ package::SealWrite SealApplier(const AuthoringVars &vars) {
     return package::WriteSealInto(vars.DistributionPath, *seal);
 }
 
-std::string CompletionText(const std::string &distributionName, bool windowsMissing, bool withSplices) {
+std::string CompletionText(const std::string &distributionName, bool windowsMissing, bool withSplices,
+                           bool withPage) {
     std::string text = texts::kListBullet + distributionName;
     // The content list travels with the other members: without it the
     // recipient's applier can check sizes only.
@@ -117,6 +126,7 @@ std::string CompletionText(const std::string &distributionName, bool windowsMiss
                                package::kResultListName, package::kImageLibraryName})
         text += std::string("\n") + texts::kListBullet + member;
     if (withSplices) text += std::string("\n") + texts::kListBullet + package::kSpliceListName;
+    if (withPage) text += std::string("\n") + texts::kListBullet + package::kPageName;
     text += std::string("\n") + texts::kCompletionLastLine;
     if (windowsMissing) text += std::string("\n\n") + texts::kNoWindowsApplier;
     return text;

@@ -39,7 +39,9 @@ struct ApplierSource {
 // Then the data file is closed, the template is copied to the distribution
 // file (keeping its executable bit) and the library into the package folder,
 // the distribution file is sealed (SealApplier; a template without a seal
-// block is left as it is), and PackageFinished is set. The copies that failed
+// block is left as it is), the web applier's page is written with the same
+// seal when the tool folder has its template (WritePackagePage; a page that
+// cannot be written counts as a failed copy), and PackageFinished is set. The copies that failed
 // are returned, for the author to be told instead of a completion message;
 // a distribution file named like a package member is never copied over that
 // member, and one whose seal could not be written is removed and counted
@@ -57,9 +59,10 @@ struct ApplierSource {
 // distributionName is the distribution file's name without its folder. With
 // windowsMissing, a last line says the package got this system's applier
 // although its name is for Windows.
-// With withSplices, the list ends with the splice records.
+// With withSplices, the list ends with the splice records, and with
+// withPage, after them, the web applier's page.
 [[nodiscard]] std::string CompletionText(const std::string &distributionName, bool windowsMissing = false,
-                                         bool withSplices = false);
+                                         bool withSplices = false, bool withPage = false);
 
 // The message instead of the completion one when copies failed.
 [[nodiscard]] std::string CopyFailureText(const std::vector<FailedCopy> &failed);

@@ -16,7 +16,9 @@
 #include <QWheelEvent>
 
 #include "imagelib/gra.h"
+#include "package/package_files.h"
 #include "platform/errors.h"
+#include "platform/file.h"
 #include "platform/path.h"
 #include "platform/ui/bitmap_image.h"
 #include "platform/ui/directory_list_box.h"
@@ -379,7 +381,8 @@ void TForm1::Finish1Click() {
             dialogs_.MessageBox(
                 this,
                 Utf8(CompletionText(distributionName, ApplierSourceFor(distributionName, toolFolder_).windowsMissing,
-                                    !predicted.splices.empty())),
+                                    !predicted.splices.empty(),
+                                    platform::IsRegularFile(vars_.PackageFolder + package::kPageName))),
                 Utf8(texts::kDoneCaption), platform::kMbOkInformation);
         else
             ShowError(Utf8(CopyFailureText(*failedCopies)));

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "imagelib/gra.h"
+#include "package/package_files.h"
 #include "platform/errors.h"
+#include "platform/file.h"
 #include "platform/path.h"
 #include "platform/win32/window_class.h"
 #include "zelfin/windows/progress_window.h"
@@ -522,7 +524,8 @@ void TForm1::Finish1Click() {
     if (failedCopies->empty())
         ShowMessage(window_,
                     CompletionText(distributionName, ApplierSourceFor(distributionName, toolFolder_).windowsMissing,
-                                   !predicted.splices.empty()),
+                                   !predicted.splices.empty(),
+                                   platform::IsRegularFile(vars_.PackageFolder + package::kPageName)),
                     texts::kDoneCaption, texts::kBoxInformation);
     else
         ShowError(CopyFailureText(*failedCopies));
