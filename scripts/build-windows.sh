@@ -40,5 +40,11 @@ zip_dir=$out/zip/zelforge-windows
 rm -rf "$out/zip" && mkdir -p "$zip_dir"
 cp "$out/app/dist/zelforge.exe" "$out/app/dist/zelfin.exx" "$out/app/dist/NVIEWLIB.DLL" "$zip_dir/"
 cp "$root/zelforge/windows/README-ja.txt" "$zip_dir/"
+# The web applier's page (scripts/build-web.sh) goes into every package made
+# with the Windows tool as well.
+if [ -f "$linux_dist/zelfin.html" ]; then
+  cp -f "$linux_dist/zelfin.html" "$zip_dir/"
+  cp -f "$linux_dist/zelfin.html" "$out/app/dist/zelfin.html"
+fi
 (cd "$out/zip" && cmake -E tar cf "$out/zelforge-windows.zip" --format=zip zelforge-windows)
 echo "build-windows: $out/zelforge-windows.zip" >&2

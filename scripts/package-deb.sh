@@ -28,6 +28,7 @@ out=${out:-$build/deb}
 
 if [ -n "$do_build" ]; then
   "$root/scripts/build.sh" >&2
+  "$root/scripts/build-web.sh" >&2
 fi
 for tool in cpack dpkg-shlibdeps lintian desktop-file-validate appstreamcli; do
   command -v "$tool" >/dev/null || { echo "package-deb: $tool is missing: run scripts/setup.sh" >&2; exit 1; }

@@ -14,6 +14,8 @@ fi
 # Installs what is missing, configures once and builds everything, the
 # sample maker (a test tool) included.
 "$root/scripts/build.sh"
+# The web applier's page, which finishing puts into every package.
+"$root/scripts/build-web.sh"
 # The Windows applier and library, for packages named "*.exe".
 "$root/scripts/build-windows.sh"
 

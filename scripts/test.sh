@@ -6,6 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
+"$root/scripts/build-web.sh"
 "$root/scripts/build-windows.sh"
 # The Wine tests of build/ run the Windows programs just built.
 cmake -S "$root" -B "$root/build" -DZEL_WINDOWS_TESTS=ON >/dev/null

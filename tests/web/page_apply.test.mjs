@@ -1,0 +1,216 @@
+// The web applier's page as a recipient uses it: packages made by the batch
+// command (lossless with splices, and re-encoding), applied in headless
+// Chromium to an origin-private folder (the same directory-handle interface
+// as a folder the recipient picks) and through file inputs with the zip
+// download; every byte compared with what the Linux applier writes for the
+// same package and pictures; the failures a recipient meets.
+import {test, before, after} from 'node:test';
+import assert from 'node:assert/strict';
+import {execFileSync, spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import {startServer, launchBrowser, openPage, fillOpfsFolder, readOpfsFolder, captureDownload, setInputFiles}
+  from './harness.mjs';
+
+const build = process.env.ZEL_BUILD_DIR;
+const members = ['zelfin.ini', 'zelfin.dat', 'zelfin.sum', 'zelfin.result', 'zelfin.splice', 'NVIEWLIB.DLL',
+                 'zelfin.html', 'patch'];
+
+let work;
+let server;
+let chromium;
+const packages = {};
+
+function filesOf(folder) {
+  return fs.readdirSync(folder).sort().map((name) => ({name, bytes: fs.readFileSync(path.join(folder, name))}));
+}
+
+function copyFolder(from, to) {
+  fs.mkdirSync(to, {recursive: true});
+  for (const {name, bytes} of filesOf(from)) if (name.endsWith('.jpg')) fs.writeFileSync(path.join(to, name), bytes);
+}
+
+// A package from the batch command, and the folder the Linux applier made
+// of the same pictures: the bytes the page must write.
+function makePackage(label, extraArgs) {
+  const folder = path.join(work, label);
+  fs.mkdirSync(folder);
+  execFileSync(path.join(build, 'dist', 'zelforge'),
+               ['--auto', path.join(work, 'sample'), path.join(work, 'sample', 'corrected'),
+                path.join(folder, 'patch'), '--title', '写真を更新します <第2版>', ...extraArgs],
+               {stdio: 'pipe'});
+  assert.ok(fs.existsSync(path.join(folder, 'zelfin.html')), `${label}: finishing wrote no page`);
+  const native = path.join(work, `${label}-native`);
+  copyFolder(path.join(work, 'sample'), native);
+  const run = spawnSync(path.join(folder, 'patch'), ['--folder', native], {stdio: 'pipe'});
+  assert.equal(run.status, 0, `the Linux applier failed: ${run.stderr}`);
+  packages[label] = {folder, native, url: `${server.origin}/${label}/zelfin.html`};
+}
+
+before(async () => {
+  assert.ok(build, 'ZEL_BUILD_DIR names the build folder');
+  assert.ok(fs.existsSync(path.join(build, 'dist', 'zelfin.html')),
+            'the tool folder has no zelfin.html: run scripts/build-web.sh');
+  work = fs.mkdtempSync(path.join(os.tmpdir(), 'zelfin-page-'));
+  execFileSync(path.join(build, 'tools', 'zelforge_make_sample'), [path.join(work, 'sample')]);
+  server = await startServer({'/': work});
+  makePackage('lossless', []);
+  makePackage('reencode', ['--reencode']);
+  chromium = await launchBrowser();
+});
+
+after(async () => {
+  if (chromium) await chromium.close();
+  if (server) await server.close();
+  if (work) fs.rmSync(work, {recursive: true, force: true});
+});
+
+function pictures(folder) {
+  return filesOf(folder).filter((f) => f.name.endsWith('.jpg'));
+}
+
+async function choosePackage(page, label, leaveOut = [], replace = {}) {
+  const paths = [];
+  for (const name of members) {
+    if (leaveOut.includes(name)) continue;
+    let file = path.join(packages[label].folder, name);
+    if (!fs.existsSync(file)) continue;
+    if (replace[name]) {
+      file = path.join(work, `replaced-${name}`);
+      fs.writeFileSync(file, replace[name]);
+    }
+    paths.push(file);
+  }
+  await setInputFiles(page, '#package-input', paths);
+}
+
+async function result(page) {
+  await page.waitForSelector('#result:not([hidden])', {timeout: 120000});
+  return page.evaluate(() => ({
+    caption: document.getElementById('result-caption').textContent,
+    text: document.getElementById('result-text').textContent,
+  }));
+}
+
+// Applies the package to an origin-private folder holding files; resolves
+// with the outcome and the folder afterwards.
+async function applyToFolder(label, files, options = {}) {
+  const page = await openPage(chromium.browser, packages[label].url);
+  try {
+    await choosePackage(page, label, options.leaveOut, options.replace);
+    await fillOpfsFolder(page, 'pictures', files);
+    await page.evaluate(async () => ZelfinPage.usePictureFolder(await ZelfinTest.opfsFolder('pictures', false)));
+    await page.click('#apply-button');
+    const outcome = await result(page);
+    const after = (await readOpfsFolder(page, 'pictures')).map(({name, bytes}) => ({name, bytes}));
+    assert.deepEqual(page.errors, []);
+    return {...outcome, after};
+  } finally {
+    await page.close();
+  }
+}
+
+function assertSameFiles(actual, expected) {
+  assert.deepEqual(actual.map((f) => f.name), expected.map((f) => f.name));
+  for (let i = 0; i < expected.length; ++i)
+    assert.ok(Buffer.compare(actual[i].bytes, expected[i].bytes) === 0, `${expected[i].name} differs`);
+}
+
+for (const label of ['lossless', 'reencode']) {
+  test(`${label}: the page writes into the folder what the Linux applier writes`, async () => {
+    const outcome = await applyToFolder(label, pictures(path.join(work, 'sample')));
+    assert.equal(outcome.caption, '完了', outcome.text);
+    assert.match(outcome.text, /^更新しました。/);
+    assertSameFiles(outcome.after, filesOf(packages[label].native));
+  });
+}
+
+test('the page shows the package\'s folder question as its instruction', async () => {
+  const page = await openPage(chromium.browser, packages.lossless.url);
+  try {
+    const instruction = await page.$eval('#instruction', (e) => e.textContent);
+    assert.equal(instruction, '写真を更新します <第2版>');
+  } finally {
+    await page.close();
+  }
+});
+
+test('without a writable folder: file inputs in, one zip download out with the same bytes', async () => {
+  const page = await openPage(chromium.browser, packages.lossless.url);
+  try {
+    await choosePackage(page, 'lossless');
+    // A browser that offers no folder writing: only the file input road.
+    await page.evaluate(() => document.getElementById('picture-input').removeAttribute('webkitdirectory'));
+    const sample = path.join(work, 'sample');
+    await setInputFiles(page, '#picture-input', pictures(sample).map((f) => path.join(sample, f.name)));
+    await page.click('#apply-button');
+    const outcome = await result(page);
+    assert.equal(outcome.caption, '完了', outcome.text);
+    const download = await captureDownload(page, () => page.click('#download-link'));
+    const zipPath = path.join(work, 'download.zip');
+    fs.writeFileSync(zipPath, download.bytes);
+    const unpacked = path.join(work, 'unpacked');
+    execFileSync('python3', ['-c', 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); ' +
+                             'assert z.testzip() is None; z.extractall(sys.argv[2])', zipPath, unpacked]);
+    // Every file the Linux applier changed or made, and nothing else.
+    const original = new Map(pictures(sample).map((f) => [f.name, f.bytes]));
+    const changed = filesOf(packages.lossless.native)
+      .filter((f) => !original.has(f.name) || Buffer.compare(original.get(f.name), f.bytes) !== 0);
+    assertSameFiles(filesOf(unpacked), changed);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await page.close();
+  }
+});
+
+// What a recipient gets wrong, each leaving the folder exactly as it was
+// with the applier's own words naming the file.
+const failures = [
+  {
+    name: 'a file of another size',
+    files: (old) => old.map((f, i) => (i === 0 ? {name: f.name, bytes: old[1].bytes} : f)),
+    text: (old) => ['ﾌｧｲﾙが一致しませんでした', old[0].name],
+  },
+  {
+    name: 'a missing file',
+    files: (old) => old.slice(1),
+    text: (old) => ['ﾌｧｲﾙがありません', old[0].name],
+  },
+  {
+    name: 'a tampered data file',
+    files: (old) => old,
+    options: (label) => {
+      const data = Buffer.from(fs.readFileSync(path.join(packages[label].folder, 'zelfin.dat')));
+      data[data.length >> 1] ^= 0x20;
+      return {replace: {'zelfin.dat': data}};
+    },
+    text: () => ['ﾊﾟｯｹｰｼﾞが壊れています', 'zelfin.dat'],
+  },
+  {
+    name: 'a package member not chosen',
+    files: (old) => old,
+    options: () => ({leaveOut: ['zelfin.sum']}),
+    text: () => ['ﾊﾟｯｹｰｼﾞが壊れています', 'zelfin.sum'],
+  },
+];
+
+for (const c of failures) {
+  test(`${c.name}: nothing changes and the page says so`, async () => {
+    const old = pictures(path.join(work, 'sample'));
+    const files = c.files(old);
+    const outcome = await applyToFolder('lossless', files, c.options ? c.options('lossless') : {});
+    assert.equal(outcome.caption, 'ｴﾗｰ', outcome.text);
+    for (const part of c.text(old)) assert.ok(outcome.text.includes(part), `"${part}" not in: ${outcome.text}`);
+    assertSameFiles(outcome.after, files.slice().sort((a, b) => (a.name < b.name ? -1 : 1)));
+  });
+}
+
+test('a folder already updated: reported as such, nothing written', async () => {
+  const updated = filesOf(packages.lossless.native);
+  const outcome = await applyToFolder('lossless', updated);
+  assert.equal(outcome.caption, '完了', outcome.text);
+  assert.match(outcome.text, /^更新済みです。/);
+  assertSameFiles(outcome.after, updated);
+});
