@@ -35,26 +35,44 @@ var ZelfinPage = ZelfinPage || {};
   var kVersionMadeBy = 20;
   var kFlagUtf8Name = 0x0800;
 
-  var crcTable = null;
+  var crcTables = null;
 
-  function CrcTable() {
-    if (crcTable) return crcTable;
-    // Reflected CRC-32 (the zip and PNG one), polynomial 0x04C11DB7 bit-reversed.
-    crcTable = new Int32Array(256);
+  // Reflected CRC-32 (the zip and PNG one), polynomial 0x04C11DB7 bit-reversed, eight bytes a
+  // step: table k holds the CRC of a byte followed by k zero bytes, so eight lookups advance the
+  // CRC by eight bytes. About four times the speed of one lookup a byte, which is the difference
+  // between a pause and a wait on 200 MB of pictures.
+  function CrcTables() {
+    if (crcTables) return crcTables;
+    crcTables = [];
+    for (var k = 0; k < 8; k++) crcTables.push(new Int32Array(256));
+    var t0 = crcTables[0];
     for (var n = 0; n < 256; n++) {
       var c = n;
-      for (var k = 0; k < 8; k++) c = (c & 1) ? (0xEDB88320 ^ (c >>> 1)) : (c >>> 1);
-      crcTable[n] = c;
+      for (var bit = 0; bit < 8; bit++) c = (c & 1) ? (0xEDB88320 ^ (c >>> 1)) : (c >>> 1);
+      t0[n] = c;
     }
-    return crcTable;
+    for (var t = 1; t < 8; t++) {
+      for (var m = 0; m < 256; m++) {
+        var previous = crcTables[t - 1][m];
+        crcTables[t][m] = (previous >>> 8) ^ t0[previous & 0xFF];
+      }
+    }
+    return crcTables;
   }
 
   function Crc32(bytes) {
-    var table = CrcTable();
+    var tables = CrcTables();
+    var t0 = tables[0], t1 = tables[1], t2 = tables[2], t3 = tables[3];
+    var t4 = tables[4], t5 = tables[5], t6 = tables[6], t7 = tables[7];
     var crc = -1;
-    for (var i = 0, n = bytes.length; i < n; i++) {
-      crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >>> 8);
+    var n = bytes.length;
+    var i = 0;
+    for (var end8 = n - (n & 7); i < end8; i += 8) {
+      crc ^= bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) | (bytes[i + 3] << 24);
+      crc = t7[crc & 0xFF] ^ t6[(crc >>> 8) & 0xFF] ^ t5[(crc >>> 16) & 0xFF] ^ t4[crc >>> 24] ^
+            t3[bytes[i + 4]] ^ t2[bytes[i + 5]] ^ t1[bytes[i + 6]] ^ t0[bytes[i + 7]];
     }
+    for (; i < n; i++) crc = t0[(crc ^ bytes[i]) & 0xFF] ^ (crc >>> 8);
     return (crc ^ -1) >>> 0;
   }
 
