@@ -3,7 +3,7 @@
 // two backups of them added) with the faults of the row injected, and compares the whole folder
 // afterwards, name by name and byte by byte, with what the row expects.
 //
-// About 4 s here (most of it the browser's start).
+// About 5 s here, a second of it the browser's start.
 
 import assert from 'node:assert/strict';
 import {randomBytes} from 'node:crypto';
@@ -56,6 +56,10 @@ const rows = [
    expect: applied, result: {ok: true},
    placed: ['move:写真1.jpg.bak', 'move:b.jpg.bak', 'write:写真1.jpg', 'write:b.jpg']},
 
+  {name: 'temporary files that will not go are named as leftovers of a success',
+   faults: {noMove: true, removeTempsFails: true}, tempsLeft: 4, tempsIn: 'leftovers',
+   expect: applied, result: {ok: true}},
+
   {name: 'cancelled before the first file', faults: {}, cancelAfter: 0,
    expect: before_, result: {ok: false, cancelled: true, rolledBack: true}},
   {name: 'cancelled after the first file', faults: {}, cancelAfter: 1,
@@ -65,6 +69,9 @@ const rows = [
 
   {name: 'phase 1: createWritable throws on the third file', faults: {createWritableFailsAt: [3]},
    expect: before_, result: {ok: false, cancelled: false, failedName: '写真1.jpg.bak', rolledBack: true}},
+  {name: 'phase 1: a failure whose temporary files will not go is not rolled back, and names them',
+   faults: {createWritableFailsAt: [3], removeTempsFails: true}, tempsLeft: 3, tempsIn: 'undoFailures',
+   expect: before_, result: {ok: false, cancelled: false, failedName: '写真1.jpg.bak', rolledBack: false}},
   {name: 'phase 1: the disk fills on closing the second file', faults: {closeFailsAt: [2]},
    expect: before_, result: {ok: false, cancelled: false, failedName: 'b.jpg', rolledBack: true}},
 
@@ -159,11 +166,12 @@ describe('commitToFolder on the origin-private file system', () => {
       }, folder, sent, faults, row.cancelAfter === undefined ? null : row.cancelAfter);
 
       const after_ = await readOpfsFolder(page, folder);
-      assert.deepEqual(after_.filter((entry) => entry.name.startsWith('zelfin-tmp-')).map((entry) => entry.name), [],
-                       'temporary files left behind');
-      assert.deepEqual(after_, byName(row.expect));
+      const temps = after_.filter((entry) => entry.name.startsWith('zelfin-tmp-')).map((entry) => entry.name);
+      assert.equal(temps.length, row.tempsLeft || 0, `temporary files left: ${temps.join(', ')}`);
+      assert.deepEqual(after_.filter((entry) => !temps.includes(entry.name)), byName(row.expect));
 
       const {result} = run;
+      if (row.tempsIn) assert.deepEqual([...result[row.tempsIn]].sort(), temps);
       for (const [key, value] of Object.entries(row.result)) assert.deepEqual(result[key], value, `result.${key}`);
       if (!result.ok) {
         assert.equal(typeof result.reason, 'string');

@@ -3,7 +3,9 @@
 // system's Chromium headless driven by puppeteer-core, and ways to move files between Node and
 // the page: into and out of an origin-private folder, through a download, and into a file input.
 //
-// Written for Node 18 (what Debian 12 ships): no API newer than it.
+// Written for Node 18 (what Debian 12 ships): no API newer than it. puppeteer-core 26 declares
+// Node 22.12 or newer, yet every test here passed under Debian 12's Node 18.20.4 and under Node 20
+// (npm ci only warns about the declared engine).
 
 import {Buffer} from 'node:buffer';
 import fs from 'node:fs';

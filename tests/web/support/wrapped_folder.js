@@ -13,6 +13,7 @@
 //     moveFailsAt: [n, ...]            the n-th move calls throw;
 //     noMove: true                     file handles have no move at all;
 //     moveRefusesExisting: true        move onto an existing name throws InvalidModificationError;
+//     removeTempsFails: true           removeEntry throws for the committer's temporary files;
 //     afterClose: {call, name, base64} once the n-th writer has closed, the real folder's file
 //                                      `name` is written with these bytes (or removed when base64
 //                                      is null): another program at work in the folder.
@@ -91,6 +92,7 @@ window.WrappedFolder = function (dir, faults) {
     getFileHandle: async function (name, options) { return WrapFile(await dir.getFileHandle(name, options)); },
     getDirectoryHandle: function (name, options) { return dir.getDirectoryHandle(name, options); },
     removeEntry: async function (name, options) {
+      if (faults.removeTempsFails && name.indexOf('zelfin-tmp-') === 0) throw Injected('removing ' + name);
       await dir.removeEntry(name, options);
       log.push('remove:' + name);
     },
