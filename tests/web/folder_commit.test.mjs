@@ -8,8 +8,7 @@
 import assert from 'node:assert/strict';
 import {randomBytes} from 'node:crypto';
 import {after, before, describe, test} from 'node:test';
-import {fillOpfsFolder, launchBrowser, openPage, pageScriptsDir, readOpfsFolder, scriptPage, startServer,
-        supportDir} from './harness.mjs';
+import {fillOpfsFolder, openSession, pageScriptsDir, readOpfsFolder, scriptPage, supportDir} from './harness.mjs';
 
 const oldA = randomBytes(5000);
 const oldB = randomBytes(7000);
@@ -122,23 +121,20 @@ function base64(bytes) {
 }
 
 describe('commitToFolder on the origin-private file system', () => {
-  let server;
-  let chrome;
+  let session;
   let page;
 
   before(async () => {
-    server = await startServer({
+    session = await openSession({
       '/page/': pageScriptsDir,
       '/support/': supportDir,
       '/commit.html': scriptPage(['/page/folder_commit.js', '/support/wrapped_folder.js']),
-    });
-    chrome = await launchBrowser();
-    page = await openPage(chrome.browser, `${server.origin}/commit.html`);
+    }, '/commit.html');
+    page = session.page;
   });
 
   after(async () => {
-    if (chrome) await chrome.close();
-    if (server) await server.close();
+    if (session) await session.close();
   });
 
   rows.forEach((row, index) => {

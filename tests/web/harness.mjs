@@ -148,6 +148,34 @@ export async function openPage(browser, url) {
   return page;
 }
 
+// Serves `mounts` (as startServer), starts the browser and opens `pagePath` of the server in a
+// new tab (as openPage). Resolves with {server, browser, page, close()}; close() ends the browser,
+// then the server.
+export async function openSession(mounts, pagePath) {
+  const server = await startServer(mounts);
+  let chrome = null;
+  try {
+    chrome = await launchBrowser();
+    const page = await openPage(chrome.browser, server.origin + pagePath);
+    return {
+      server,
+      browser: chrome.browser,
+      page,
+      close: async () => {
+        try {
+          await chrome.close();
+        } finally {
+          await server.close();
+        }
+      },
+    };
+  } catch (error) {
+    if (chrome) await chrome.close();
+    await server.close();
+    throw error;
+  }
+}
+
 function toNodeBytes(value) {
   if (typeof value === 'string') return Buffer.from(value, 'utf8');
   return Buffer.from(value.buffer, value.byteOffset, value.byteLength);

@@ -12,8 +12,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
-import {captureDownload, launchBrowser, openPage, pageScriptsDir, scriptPage, setInputFiles, startServer,
-        supportDir} from './harness.mjs';
+import {captureDownload, openSession, pageScriptsDir, scriptPage, setInputFiles, supportDir} from './harness.mjs';
 
 // Debian's own interpreter where it is there: a version manager's shim in front of python3 can
 // cost a second a call.
@@ -72,12 +71,11 @@ const refusalRows = [
 ];
 
 describe('makeZip', () => {
-  let server;
-  let chrome;
+  let session;
   let page;
 
   before(async () => {
-    server = await startServer({
+    session = await openSession({
       '/page/': pageScriptsDir,
       '/zip.html': scriptPage(['/page/zip_store.js'], `
 <input type="file" id="pick" multiple>
@@ -95,14 +93,12 @@ describe('makeZip', () => {
     link.dataset.ready = String(files.length);
   });
 </script>`),
-    });
-    chrome = await launchBrowser();
-    page = await openPage(chrome.browser, `${server.origin}/zip.html`);
+    }, '/zip.html');
+    page = session.page;
   });
 
   after(async () => {
-    if (chrome) await chrome.close();
-    if (server) await server.close();
+    if (session) await session.close();
     fs.rmSync(scratch, {recursive: true, force: true});
   });
 
