@@ -55,6 +55,8 @@ const rows = [
    expect: applied, result: {ok: true},
    placed: ['move:写真1.jpg.bak', 'move:b.jpg.bak', 'write:写真1.jpg', 'write:b.jpg']},
 
+  {name: 'a progress callback that throws stops nothing', faults: {}, progressThrows: true,
+   expect: applied, result: {ok: true}},
   {name: 'temporary files that will not go are named as leftovers of a success',
    faults: {noMove: true, removeTempsFails: true}, tempsLeft: 4, tempsIn: 'leftovers',
    expect: applied, result: {ok: true}},
@@ -146,7 +148,7 @@ describe('commitToFolder on the origin-private file system', () => {
         faults.afterClose = {...faults.afterClose, base64: base64(faults.afterClose.bytes), bytes: undefined};
       }
       const sent = changes.map((change) => ({name: change.name, bytes: base64(change.bytes), old: base64(change.old)}));
-      const run = await page.evaluate(async (folderPath, list, faultSpec, cancelAfter) => {
+      const run = await page.evaluate(async (folderPath, list, faultSpec, cancelAfter, progressThrows) => {
         const real = await window.ZelfinTest.opfsFolder(folderPath, false);
         const wrapped = faultSpec ? window.WrappedFolder(real, faultSpec) : null;
         const progress = [];
@@ -155,11 +157,14 @@ describe('commitToFolder on the origin-private file system', () => {
           bytes: window.ZelfinTest.fromBase64(change.bytes),
           old: change.old === null ? null : window.ZelfinTest.fromBase64(change.old),
         })), {
-          onProgress: (done, total) => progress.push([done, total]),
+          onProgress: (done, total) => {
+            progress.push([done, total]);
+            if (progressThrows) throw new Error('progress display broken');
+          },
           isCancelled: () => cancelAfter !== null && progress.length >= cancelAfter,
         });
         return {result, progress, log: wrapped ? wrapped.log : null};
-      }, folder, sent, faults, row.cancelAfter === undefined ? null : row.cancelAfter);
+      }, folder, sent, faults, row.cancelAfter === undefined ? null : row.cancelAfter, !!row.progressThrows);
 
       const after_ = await readOpfsFolder(page, folder);
       const temps = after_.filter((entry) => entry.name.startsWith('zelfin-tmp-')).map((entry) => entry.name);

@@ -248,7 +248,12 @@ var ZelfinPage = ZelfinPage || {};
 
   ZelfinPage.commitToFolder = async function (dir, changes, options) {
     options = options || {};
-    var onProgress = typeof options.onProgress === 'function' ? options.onProgress : function () {};
+    var onProgress = function (done, total) {
+      // A progress display that fails is no reason to stop writing, nor to leave phase 2 halfway.
+      try {
+        if (typeof options.onProgress === 'function') options.onProgress(done, total);
+      } catch (ignored) { /* the page logs its own errors */ }
+    };
     var isCancelled = typeof options.isCancelled === 'function' ? options.isCancelled : function () { return false; };
 
     var invalid = CheckChanges(changes);
