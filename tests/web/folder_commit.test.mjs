@@ -111,6 +111,13 @@ const rows = [
    start: [{name: 'b.jpg', bytes: intruder}, ...before_.slice(1)],
    expect: [{name: 'b.jpg', bytes: intruder}, ...before_.slice(1)],
    result: {ok: false, cancelled: false, failedName: 'b.jpg', rolledBack: true}, reason: /changed/},
+  {name: 'a name given twice is refused before anything is written', faults: {},
+   changes: [...changes, {name: 'b.jpg.bak', bytes: newB, old: null}],
+   expect: before_, result: {ok: false, cancelled: false, failedName: 'b.jpg.bak', rolledBack: true}, log: [],
+   reason: /twice/},
+  {name: 'a name with a folder part is refused before anything is written', faults: {},
+   changes: [{name: 'sub/写真1.jpg', bytes: newA, old: null}, ...changes],
+   expect: before_, result: {ok: false, cancelled: false, failedName: 'sub/写真1.jpg', rolledBack: true}, log: []},
 ];
 
 function byName(files) {
@@ -147,7 +154,7 @@ describe('commitToFolder on the origin-private file system', () => {
       if (faults && faults.afterClose) {
         faults.afterClose = {...faults.afterClose, base64: base64(faults.afterClose.bytes), bytes: undefined};
       }
-      const sent = changes.map((change) => ({name: change.name, bytes: base64(change.bytes), old: base64(change.old)}));
+      const sent = (row.changes || changes).map((change) => ({name: change.name, bytes: base64(change.bytes), old: base64(change.old)}));
       const run = await page.evaluate(async (folderPath, list, faultSpec, cancelAfter, progressThrows) => {
         const real = await window.ZelfinTest.opfsFolder(folderPath, false);
         const wrapped = faultSpec ? window.WrappedFolder(real, faultSpec) : null;

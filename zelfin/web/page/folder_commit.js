@@ -24,8 +24,9 @@
 //   last) or a failure here removes the temporary files and leaves the folder as it was.
 // - Phase 2 starts only when every temporary file is complete and the folder still matches what
 //   the changes were made for: every replaced file is there with the size of its `old`, and every
-//   new name is free. Otherwise nothing is replaced. Phase 2 is not cancelled: it is one rename or
-//   one rewrite per file.
+//   new name is free. Otherwise nothing is replaced. (The browser gives no lock: another program
+//   changing a file between this check and its replacement is not seen.) Phase 2 is not
+//   cancelled: it is one rename or one rewrite per file.
 // - In phase 2 new files go first (so a backup is in place before the file it keeps is touched),
 //   then the replacements. Each file is replaced whole: the complete temporary file is moved onto
 //   its name, or, where the browser has no move or refuses to move onto an existing name, the
@@ -39,8 +40,9 @@
 //   safe to delete. In phase 2 each file is wholly old or wholly new; the new content of the files
 //   not yet put in place is in the zelfin-tmp-*.tmp files, and the old content of the files
 //   already replaced is only where the caller made a new file of it (the applier's backups, put in
-//   place before any replacement). How much of a completed rename or close survives a power cut
-//   depends on the operating system: the browser does not flush to disk.
+//   place before any replacement); a rewrite cut short leaves its NAME.crswap beside the intact
+//   old file. How much of a completed rename or close survives a power cut depends on the
+//   operating system: the interface offers no way to ask for a flush to disk.
 //
 // Plain script on the shared namespace: the page inlines its scripts one after another.
 var ZelfinPage = ZelfinPage || {};
@@ -66,8 +68,8 @@ var ZelfinPage = ZelfinPage || {};
     return true;
   }
 
-  // 'file', 'other' (a folder stands there) or null (the name is free). Other errors propagate:
-  // a folder we cannot look into is no folder to write into.
+  // {kind: 'file', handle}, {kind: 'other'} (a folder stands there) or null (the name is free).
+  // Other errors propagate: a folder we cannot look into is no folder to write into.
   async function Probe(dir, name) {
     try {
       return {kind: 'file', handle: await dir.getFileHandle(name)};
