@@ -94,23 +94,23 @@ const rows = [
   {name: 'a replaced file changes size while the files are written aside',
    faults: {afterClose: {call: 4, name: 'b.jpg', bytes: intruder}},
    expect: [{name: 'b.jpg', bytes: intruder}, {name: 'keep.txt', bytes: keep}, {name: '写真1.jpg', bytes: oldA}],
-   result: {ok: false, cancelled: false, failedName: 'b.jpg', rolledBack: true}, reason: /changed/},
+   result: {ok: false, cancelled: false, stale: true, failedName: 'b.jpg', rolledBack: true}, reason: /changed/},
   {name: 'a replaced file is removed while the files are written aside',
    faults: {afterClose: {call: 2, name: 'b.jpg', bytes: null}},
    expect: [{name: 'keep.txt', bytes: keep}, {name: '写真1.jpg', bytes: oldA}],
-   result: {ok: false, cancelled: false, failedName: 'b.jpg', rolledBack: true}, reason: /no longer/},
+   result: {ok: false, cancelled: false, stale: true, failedName: 'b.jpg', rolledBack: true}, reason: /no longer/},
   {name: 'a backup name is taken while the files are written aside',
    faults: {afterClose: {call: 4, name: 'b.jpg.bak', bytes: intruder}},
    expect: [...before_, {name: 'b.jpg.bak', bytes: intruder}],
-   result: {ok: false, cancelled: false, failedName: 'b.jpg.bak', rolledBack: true}, reason: /already exists/},
+   result: {ok: false, cancelled: false, stale: true, failedName: 'b.jpg.bak', rolledBack: true}, reason: /already exists/},
   {name: 'a backup name is taken from the start: nothing is written at all', faults: {},
    start: [...before_, {name: 'b.jpg.bak', bytes: intruder}],
    expect: [...before_, {name: 'b.jpg.bak', bytes: intruder}],
-   result: {ok: false, cancelled: false, failedName: 'b.jpg.bak', rolledBack: true}, log: []},
+   result: {ok: false, cancelled: false, stale: true, failedName: 'b.jpg.bak', rolledBack: true}, log: []},
   {name: 'a replaced file has another size from the start', faults: {},
    start: [{name: 'b.jpg', bytes: intruder}, ...before_.slice(1)],
    expect: [{name: 'b.jpg', bytes: intruder}, ...before_.slice(1)],
-   result: {ok: false, cancelled: false, failedName: 'b.jpg', rolledBack: true}, reason: /changed/},
+   result: {ok: false, cancelled: false, stale: true, failedName: 'b.jpg', rolledBack: true}, reason: /changed/},
   {name: 'a name given twice is refused before anything is written', faults: {},
    changes: [...changes, {name: 'b.jpg.bak', bytes: newB, old: null}],
    expect: before_, result: {ok: false, cancelled: false, failedName: 'b.jpg.bak', rolledBack: true}, log: [],
@@ -155,9 +155,9 @@ describe('commitToFolder on the origin-private file system', () => {
         faults.afterClose = {...faults.afterClose, base64: base64(faults.afterClose.bytes), bytes: undefined};
       }
       const sent = (row.changes || changes).map((change) => ({name: change.name, bytes: base64(change.bytes), old: base64(change.old)}));
-      const run = await page.evaluate(async (folderPath, list, faultSpec, cancelAfter, progressThrows) => {
+      const run = await page.evaluate(async (folderPath, list, faultList, cancelAfter, progressThrows) => {
         const real = await window.ZelfinTest.opfsFolder(folderPath, false);
-        const wrapped = faultSpec ? window.WrappedFolder(real, faultSpec) : null;
+        const wrapped = faultList ? window.WrappedFolder(real, faultList) : null;
         const progress = [];
         const result = await window.ZelfinPage.commitToFolder(wrapped ? wrapped.handle : real, list.map((change) => ({
           name: change.name,
@@ -182,6 +182,7 @@ describe('commitToFolder on the origin-private file system', () => {
       if (row.tempsIn) assert.deepEqual([...result[row.tempsIn]].sort(), temps);
       for (const [key, value] of Object.entries(row.result)) assert.deepEqual(result[key], value, `result.${key}`);
       if (!result.ok) {
+        assert.equal(result.stale, row.result.stale === true, 'result.stale');
         assert.equal(typeof result.reason, 'string');
         assert.ok(result.reason.length > 0);
       }

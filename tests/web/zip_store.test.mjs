@@ -152,16 +152,16 @@ describe('makeZip', () => {
   describe('refusals', () => {
     for (const row of refusalRows) {
       test(row.name, async () => {
-        const thrown = await page.evaluate((spec) => {
+        const thrown = await page.evaluate((refusal) => {
           let files;
-          if (spec.make === 'tooMany') {
+          if (refusal.make === 'tooMany') {
             const empty = new Uint8Array(0);
             files = Array.from({length: window.ZelfinPage.kZipMaxEntries + 1}, (_, i) => ({name: 'f' + i, bytes: empty}));
-          } else if (spec.make === 'fourGiB') {
+          } else if (refusal.make === 'fourGiB') {
             const gib = new Uint8Array(1024 * 1024 * 1024);
             files = [0, 1, 2, 3].map((i) => ({name: 'big' + i, bytes: gib}));
           } else {
-            files = spec.files.map((file) => ({name: file.name, bytes: file.notBytes ? [1, 2, 3] : new Uint8Array(1)}));
+            files = refusal.files.map((file) => ({name: file.name, bytes: file.notBytes ? [1, 2, 3] : new Uint8Array(1)}));
           }
           try {
             window.ZelfinPage.makeZip(files);

@@ -11,10 +11,12 @@
 //   options: {onProgress(done, total), isCancelled()}, both optional. total is twice the number
 //            of changes: one step per file written aside, one per file put in place.
 //   Resolves (never rejects) with {ok: true}, with leftovers naming temporary files that were in
-//   place but could not be removed when there were any; or with {ok: false, cancelled,
-//   failedName, reason, rolledBack, undoFailures}: reason is English for the page's log,
-//   failedName the file concerned (null when none is), rolledBack false when the folder could not
-//   be brought back as it was, undoFailures then naming the files left otherwise.
+//   place but could not be removed when there were any; or with {ok: false, cancelled, stale,
+//   failedName, reason, rolledBack, undoFailures}: stale when the folder no longer matches the
+//   changes (a replaced file gone or of another size, a new name taken), reason English for the
+//   page's log, failedName the file concerned (null when none is), rolledBack false when the
+//   folder could not be brought back as it was, undoFailures then naming the files left
+//   otherwise.
 //
 // What it guarantees:
 // - Phase 1 writes each change's bytes whole to a temporary file beside its target, under a name
@@ -176,8 +178,8 @@ var ZelfinPage = ZelfinPage || {};
         undoFailures.push(temps[i].tempName);
       }
     }
-    return {ok: false, cancelled: outcome.cancelled, failedName: outcome.name, reason: outcome.reason,
-            rolledBack: undoFailures.length === 0, undoFailures: undoFailures};
+    return {ok: false, cancelled: outcome.cancelled, stale: !!outcome.stale, failedName: outcome.name,
+            reason: outcome.reason, rolledBack: undoFailures.length === 0, undoFailures: undoFailures};
   }
 
   // Puts one temporary file in place. moveState.refusesExisting remembers that this browser's
@@ -243,7 +245,7 @@ var ZelfinPage = ZelfinPage || {};
         undoFailures.push(temps[t].tempName);
       }
     }
-    return {ok: false, cancelled: false, failedName: failed.name,
+    return {ok: false, cancelled: false, stale: false, failedName: failed.name,
             reason: 'could not put ' + failed.name + ' in place (' + Describe(error) + ')',
             rolledBack: undoFailures.length === 0, undoFailures: undoFailures};
   }
@@ -260,8 +262,8 @@ var ZelfinPage = ZelfinPage || {};
 
     var invalid = CheckChanges(changes);
     if (invalid) {
-      return {ok: false, cancelled: false, failedName: invalid.name, reason: invalid.reason, rolledBack: true,
-              undoFailures: []};
+      return {ok: false, cancelled: false, stale: false, failedName: invalid.name, reason: invalid.reason,
+              rolledBack: true, undoFailures: []};
     }
     var total = changes.length * 2;
     var done = 0;
@@ -273,7 +275,8 @@ var ZelfinPage = ZelfinPage || {};
     try {
       // Checked first as well, so a folder that no longer matches costs no writing.
       var mismatch = await CheckFolder(dir, changes);
-      if (mismatch) return await Abandon(dir, temps, {cancelled: false, name: mismatch.name, reason: mismatch.reason + '; nothing was changed'});
+      if (mismatch) return await Abandon(dir, temps, {cancelled: false, stale: true, name: mismatch.name,
+                                                      reason: mismatch.reason + '; nothing was changed'});
       for (var i = 0; i < changes.length; i++) {
         current = changes[i];
         if (isCancelled()) {
@@ -290,7 +293,8 @@ var ZelfinPage = ZelfinPage || {};
         return await Abandon(dir, temps, {cancelled: true, name: null, reason: 'cancelled; nothing was changed'});
       }
       mismatch = await CheckFolder(dir, changes);
-      if (mismatch) return await Abandon(dir, temps, {cancelled: false, name: mismatch.name, reason: mismatch.reason + '; nothing was changed'});
+      if (mismatch) return await Abandon(dir, temps, {cancelled: false, stale: true, name: mismatch.name,
+                                                      reason: mismatch.reason + '; nothing was changed'});
     } catch (error) {
       var name = current ? current.name : null;
       return await Abandon(dir, temps, {cancelled: false, name: name,
