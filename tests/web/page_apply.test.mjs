@@ -23,8 +23,10 @@ let server;
 let chromium;
 const packages = {};
 
+// The files directly in folder, sorted by name.
 function filesOf(folder) {
-  return fs.readdirSync(folder).sort().map((name) => ({name, bytes: fs.readFileSync(path.join(folder, name))}));
+  return fs.readdirSync(folder, {withFileTypes: true}).filter((e) => e.isFile()).map((e) => e.name).sort()
+    .map((name) => ({name, bytes: fs.readFileSync(path.join(folder, name))}));
 }
 
 function copyFolder(from, to) {
