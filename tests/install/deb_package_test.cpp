@@ -204,8 +204,8 @@ void ExpectInstalledToolMakesWorkingPackages(const testsupport::TempDir &scratch
         RunTool(scratch, zelforge, {"--auto", f.oldFolder, f.newFolder, f.package + "patch", "--reencode"});
     ASSERT_EQ(batch.status, forge_test::kUsualSetStatus) << batch.err;
     EXPECT_EQ(zelfin_test::Names(f.package),
-              (std::vector<std::string>{"NVIEWLIB.DLL", "patch", "zelfin.dat", "zelfin.ini", "zelfin.result",
-                                        "zelfin.sum"}));
+              (std::vector<std::string>{"NVIEWLIB.DLL", "patch", "zelfin.dat", "zelfin.html", "zelfin.ini",
+                                        "zelfin.result", "zelfin.sum"}));
     // The installed template, but for its filled seal block.
     EXPECT_EQ(zelfin_test::Unsealed(testsupport::ReadFile(f.package + "patch")),
               testsupport::ReadFile(tool + "zelfin.exx"));

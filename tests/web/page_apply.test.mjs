@@ -216,3 +216,35 @@ test('a folder already updated: reported as such, nothing written', async () => 
   assert.match(outcome.text, /^更新済みです。/);
   assertSameFiles(outcome.after, updated);
 });
+
+test('a cancel while the engine works: nothing written, and the page can run again', async () => {
+  // Pictures large enough that the run is still going when the first file
+  // is reported.
+  const fixture = path.join(work, 'large');
+  execFileSync(path.join(build, 'bench', 'bench_web_fixture'), [fixture, '4000', '3000', '4', 'default']);
+  const originals = filesOf(path.join(fixture, 'default', 'originals'));
+  const packageFolder = path.join(fixture, 'default', 'package');
+  const page = await openPage(chromium.browser, `${server.origin}/large/default/package/zelfin.html`);
+  try {
+    await setInputFiles(page, '#package-input', fs.readdirSync(packageFolder).map((n) => path.join(packageFolder, n)));
+    await fillOpfsFolder(page, 'pictures', originals);
+    await page.evaluate(async () => ZelfinPage.usePictureFolder(await ZelfinTest.opfsFolder('pictures', false)));
+    await page.click('#apply-button');
+    await page.waitForFunction(() => document.getElementById('progress-text').textContent.startsWith('[1/4]'),
+                               {timeout: 120000});
+    await page.click('#cancel-button');
+    const cancelled = await result(page);
+    assert.equal(cancelled.caption, 'ｴﾗｰ');
+    assert.equal(cancelled.text, '中止しました。ﾌｧｲﾙは変更していません。');
+    assertSameFiles((await readOpfsFolder(page, 'pictures')).map(({name, bytes}) => ({name, bytes})), originals);
+    await page.click('#apply-button');
+    await page.waitForFunction(() => document.getElementById('result-caption').textContent === '完了',
+                               {timeout: 300000});
+    const after = await readOpfsFolder(page, 'pictures');
+    assert.equal(after.length, originals.length);
+    assert.ok(after.some((f, i) => Buffer.compare(f.bytes, originals[i].bytes) !== 0), 'nothing was updated');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await page.close();
+  }
+});

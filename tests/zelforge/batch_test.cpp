@@ -74,8 +74,8 @@ int RunProgramWithoutDisplay(const std::vector<std::string> &args, const std::st
 
 // The usual set is patched losslessly, and its files are baseline JPEGs:
 // every one gets splice records.
-const std::vector<std::string> kMembers{"NVIEWLIB.DLL",  "patch",         "zelfin.dat", "zelfin.ini",
-                                        "zelfin.result", "zelfin.splice", "zelfin.sum"};
+const std::vector<std::string> kMembers{"NVIEWLIB.DLL",  "patch",      "zelfin.dat",    "zelfin.html",
+                                        "zelfin.ini",    "zelfin.result", "zelfin.splice", "zelfin.sum"};
 
 TEST(BatchCommand, MakesThePackageAndReportsWhatItSkipped) {
     BatchFolders f;
@@ -90,7 +90,7 @@ TEST(BatchCommand, MakesThePackageAndReportsWhatItSkipped) {
     EXPECT_EQ(c.err.find("e.jpg"), std::string::npos) << c.err;
     // The last line names the package folder and the files to distribute.
     EXPECT_NE(c.err.find("ﾊﾟｯｹｰｼﾞを作成しました: " + f.package + " (patch, zelfin.dat, zelfin.ini, zelfin.sum, "
-                         "zelfin.result, NVIEWLIB.DLL, zelfin.splice)"),
+                         "zelfin.result, NVIEWLIB.DLL, zelfin.splice, zelfin.html)"),
               std::string::npos)
         << c.err;
     // Plain progress lines when standard error is not a terminal.

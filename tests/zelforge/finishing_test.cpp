@@ -115,15 +115,16 @@ private slots:
         QVERIFY(ExpectQuestion(s.dialogs.messages[0], kFinishQuestion, 33));
         QCOMPARE(s.dialogs.messages[1].text,
                  QStringLiteral("・patch\n・zelfin.dat\n・zelfin.ini\n・zelfin.sum\n・zelfin.result\n・NVIEWLIB.DLL\n"
-                                "・zelfin.splice\nをまとめて圧縮して配布します"));
+                                "・zelfin.splice\n・zelfin.html\nをまとめて圧縮して配布します"));
         QCOMPARE(s.dialogs.messages[1].caption, QStringLiteral("完了"));
         QCOMPARE(s.dialogs.messages[1].flags, 64);
         QCOMPARE(s.dialogs.openedFolders, QStringList{QString::fromStdString(s.package)});
         QVERIFY(s.dialogs.openedFolders[0].endsWith(QLatin1Char('/')));
         QVERIFY(folderOpenedBeforeMessage);
 
-        QCOMPARE(s.PackageNames(), (std::vector<std::string>{"NVIEWLIB.DLL", "patch", "zelfin.dat", "zelfin.ini",
-                                                             "zelfin.result", "zelfin.splice", "zelfin.sum"}));
+        QCOMPARE(s.PackageNames(), (std::vector<std::string>{"NVIEWLIB.DLL", "patch", "zelfin.dat", "zelfin.html",
+                                                             "zelfin.ini", "zelfin.result", "zelfin.splice",
+                                                             "zelfin.sum"}));
         QVERIFY(Unsealed(FileBytes(s.PackageFile("patch"))) == FileBytes(Dist("zelfin.exx")));
         QVERIFY(Executable(s.PackageFile("patch")));
         QVERIFY(FileBytes(s.PackageFile("NVIEWLIB.DLL")) == FileBytes(Dist("NVIEWLIB.DLL")));
@@ -180,8 +181,9 @@ private slots:
                  *package::Sha256OfFile(target.File("old.jpg")) + "  old.jpg\n" +
                      *package::Sha256OfFile(target.File("other.jpg")) + "  other.jpg\n");
         QCOMPARE(FileBytes(s.work.File("old.jpg")), oldBytes);
-        QCOMPARE(s.PackageNames(), (std::vector<std::string>{"NVIEWLIB.DLL", "patch", "zelfin.dat", "zelfin.ini",
-                                                             "zelfin.result", "zelfin.splice", "zelfin.sum"}));
+        QCOMPARE(s.PackageNames(), (std::vector<std::string>{"NVIEWLIB.DLL", "patch", "zelfin.dat", "zelfin.html",
+                                                             "zelfin.ini", "zelfin.result", "zelfin.splice",
+                                                             "zelfin.sum"}));
     }
 
     // An old file changed since it was recorded: its result cannot be worked

@@ -104,8 +104,9 @@ std::optional<std::vector<FailedCopy>> FinishPackage(AuthoringVars &vars, const 
     // The page carries the same seal. One left by an earlier package here
     // would vouch for other members: it goes whatever happens next.
     platform::DeleteFile(vars.PackageFolder + package::kPageName);
-    if (seal && WritePackagePage(toolFolder, vars.PackageFolder, *seal,
-                                 vars.ControlList[package::kPromptTitleLine]) == PageWrite::Failed)
+    const std::string prompt =
+        vars.ControlList.Count() > package::kPromptTitleLine ? vars.ControlList[package::kPromptTitleLine] : "";
+    if (seal && WritePackagePage(toolFolder, vars.PackageFolder, *seal, prompt) == PageWrite::Failed)
         failed.push_back({toolFolder + package::kPageName, vars.PackageFolder + package::kPageName});
     vars.PackageFinished = true;
     return failed;
