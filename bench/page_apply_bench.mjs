@@ -51,7 +51,9 @@ async function pageRun(browser, origin, route, folder) {
     const caption = await page.$eval('#result-caption', (e) => e.textContent);
     if (caption !== '完了') throw new Error(`${route}: the page said ${caption}: ` +
                                            await page.$eval('#result-text', (e) => e.textContent));
-    return seconds;
+    const t = await page.evaluate(() => ZelfinPage.lastTimings);
+    return {seconds, open: t.opened - t.start, read: t.read - t.opened, engine: t.applied - t.read,
+            write: t.written - t.applied};
   } finally {
     await page.close();
   }
@@ -84,17 +86,23 @@ try {
     const folder = path.join(work, route);
     const pageTimes = [];
     const nativeTimes = [];
+    const phases = [];
     // Interleaved: the machine's drift touches both alike.
     for (let r = 0; r < rounds; ++r) {
       nativeTimes.push(nativeRun(folder));
-      pageTimes.push(await pageRun(chromium.browser, server.origin, route, folder));
+      const run = await pageRun(chromium.browser, server.origin, route, folder);
+      pageTimes.push(run.seconds);
+      phases.push(run);
     }
+    const phase = (key) => (median(phases.map((p) => p[key])) / files).toFixed(1);
     const page = median(pageTimes) / files;
     const native = median(nativeTimes) / files;
     console.log(`${route.padEnd(8)} page ${(page * 1e3).toFixed(1).padStart(7)} ms/file  ` +
                 `applier ${(native * 1e3).toFixed(1).padStart(7)} ms/file  ratio ${(page / native).toFixed(2)}  ` +
                 `(best ${(Math.min(...pageTimes) / files * 1e3).toFixed(1)} / ` +
-                `${(Math.min(...nativeTimes) / files * 1e3).toFixed(1)} ms)`);
+                `${(Math.min(...nativeTimes) / files * 1e3).toFixed(1)} ms)\n` +
+                `         page per file: package opened ${phase('open')}, pictures read ${phase('read')}, ` +
+                `engine ${phase('engine')}, written back ${phase('write')} ms`);
   }
 } finally {
   if (spinner) spinner.kill();

@@ -7,7 +7,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 rm -rf "$root/build/screenshots"
 # The same locale as CI, so that Qt's own texts do not vary with the machine.
-LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen ctest --test-dir "$root/build" -R screenshot --output-on-failure
+# The web applier's page is pictured by its browser test, which needs the
+# page built.
+"$root/scripts/build-web.sh"
+LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen ctest --test-dir "$root/build" -R 'screenshot|web\.(deps|page_apply)' \
+  --output-on-failure
 shopt -s nullglob
 pictures=("$root"/build/screenshots/*.png)
 [ ${#pictures[@]} -gt 0 ] || { echo "screenshots: the tests took no pictures" >&2; exit 1; }

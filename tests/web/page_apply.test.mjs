@@ -96,6 +96,20 @@ async function result(page) {
   }));
 }
 
+// The pictures in docs/ (scripts/screenshots.sh copies them there): the
+// page as a recipient sees it, ready to apply and done.
+async function screenshot(page, wanted, when) {
+  const folder = process.env.ZEL_SCREENSHOT_DIR;
+  if (!wanted || !folder) return;
+  fs.mkdirSync(folder, {recursive: true});
+  // The name the picker would show for a folder the recipient chose.
+  await page.evaluate(() => {
+    document.getElementById('picture-state').textContent = 'ﾌｫﾙﾀﾞ「写真」を選びました。画像はこのﾌｫﾙﾀﾞで更新されます。';
+  });
+  await page.setViewport({width: 860, height: 980});
+  await page.screenshot({path: path.join(folder, `zelfin-web-page-${when}.png`), fullPage: true});
+}
+
 // Applies the package to an origin-private folder holding files; resolves
 // with the outcome and the folder afterwards.
 async function applyToFolder(label, files, options = {}) {
@@ -104,8 +118,10 @@ async function applyToFolder(label, files, options = {}) {
     await choosePackage(page, label, options.leaveOut, options.replace);
     await fillOpfsFolder(page, 'pictures', files);
     await page.evaluate(async () => ZelfinPage.usePictureFolder(await ZelfinTest.opfsFolder('pictures', false)));
+    await screenshot(page, options.screenshots, 'before');
     await page.click('#apply-button');
     const outcome = await result(page);
+    await screenshot(page, options.screenshots, 'after');
     const after = (await readOpfsFolder(page, 'pictures')).map(({name, bytes}) => ({name, bytes}));
     assert.deepEqual(page.errors, []);
     return {...outcome, after};
@@ -122,7 +138,8 @@ function assertSameFiles(actual, expected) {
 
 for (const label of ['lossless', 'reencode']) {
   test(`${label}: the page writes into the folder what the Linux applier writes`, async () => {
-    const outcome = await applyToFolder(label, pictures(path.join(work, 'sample')));
+    const outcome = await applyToFolder(label, pictures(path.join(work, 'sample')),
+                                        {screenshots: label === 'lossless'});
     assert.equal(outcome.caption, '完了', outcome.text);
     assert.match(outcome.text, /^更新しました。/);
     assertSameFiles(outcome.after, filesOf(packages[label].native));
@@ -139,8 +156,17 @@ test('the page shows the package\'s folder question as its instruction', async (
   }
 });
 
-test('without a writable folder: file inputs in, one zip download out with the same bytes', async () => {
-  const page = await openPage(chromium.browser, packages.lossless.url);
+// Opened with a double click the page is a file:// page; served, an
+// http:// one. Either way it asks the network for nothing.
+for (const opened of ['file', 'http']) {
+test(`${opened}://, without a writable folder: file inputs in, one zip download out with the same bytes`, async () => {
+  const url = opened === 'file' ? `file://${packages.lossless.folder}/zelfin.html` : packages.lossless.url;
+  const page = await chromium.browser.newPage();
+  const requests = [];
+  page.on('request', (request) => requests.push(request.url()));
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  await page.goto(url, {waitUntil: 'load'});
   try {
     await choosePackage(page, 'lossless');
     // A browser that offers no folder writing: only the file input road.
@@ -161,11 +187,14 @@ test('without a writable folder: file inputs in, one zip download out with the s
     const changed = filesOf(packages.lossless.native)
       .filter((f) => !original.has(f.name) || Buffer.compare(original.get(f.name), f.bytes) !== 0);
     assertSameFiles(filesOf(unpacked), changed);
+    fs.rmSync(unpacked, {recursive: true});
     assert.deepEqual(page.errors, []);
+    assert.deepEqual(requests.filter((r) => !r.startsWith('blob:') && !r.startsWith('data:')), [url]);
   } finally {
     await page.close();
   }
 });
+}
 
 // What a recipient gets wrong, each leaving the folder exactly as it was
 // with the applier's own words naming the file.

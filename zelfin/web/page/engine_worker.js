@@ -58,6 +58,10 @@ function changesIn(FS, before) {
   return changes;
 }
 
+// Compiling the module takes a while: it starts as soon as the worker does,
+// which the page arranges before the recipient presses the button.
+engineModule();
+
 onmessage = async (event) => {
   const message = event.data;
   try {

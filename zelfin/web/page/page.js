@@ -41,6 +41,7 @@ var ZelfinPage = ZelfinPage || {};
     folderName: '',
     pictureFiles: null,   // Map name -> File, for the zip road
     worker: null,
+    spare: null,          // a worker already compiling the engine, for the next run
     running: false,
     cancelRequested: false,
     downloadUrl: null,
@@ -130,6 +131,15 @@ var ZelfinPage = ZelfinPage || {};
     $('progress-text').textContent = text;
   }
 
+  // The worker for a run: the spare one started earlier, whose engine is
+  // compiled or compiling by now. Each run gets a fresh worker (its files
+  // are gone with it), and the next spare starts at once.
+  function takeWorker() {
+    const worker = state.spare || startWorker();
+    state.spare = startWorker();
+    return worker;
+  }
+
   function startWorker() {
     const source = $('zelfin-engine').textContent + '\n' + $('zelfin-worker').textContent;
     const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
@@ -201,9 +211,12 @@ var ZelfinPage = ZelfinPage || {};
         state.pictureFiles = new Map((await filesOfFolder(state.folder)).map((f) => [f.name, f]));
         state.folder = null;
       }
-      state.worker = startWorker();
+      const timings = { start: performance.now() };
+      ZelfinPage.lastTimings = timings;
+      state.worker = takeWorker();
       const members = await readAll(state.members);
       const opened = (await ask({ type: 'open', members: members.out, seal }, members.transfer)).answer;
+      timings.opened = performance.now();
       if (opened.exception) return showResult(document.title, opened.exception, true);
       if (opened.failure !== 0) return showResult(opened.caption, opened.text, true);
 
@@ -213,9 +226,11 @@ var ZelfinPage = ZelfinPage || {};
         if (file) wanted.set(name, file);
       }
       const pictures = await readAll(wanted);
+      timings.read = performance.now();
       progress(0, opened.targets.length, texts.starting);
       const applied = await ask({ type: 'apply', pictures: pictures.out, seal }, pictures.transfer);
       const answer = applied.answer;
+      timings.applied = performance.now();
       state.worker.terminate();
       state.worker = null;
       if (answer.exception) return showResult(document.title, answer.exception, true);
@@ -223,6 +238,7 @@ var ZelfinPage = ZelfinPage || {};
         return showResult(answer.caption, answer.text, answer.failure !== 0);
       if (state.folder) await writeBack(applied.changes, answer);
       else offerZip(applied.changes, answer);
+      timings.written = performance.now();
     } catch (error) {
       if (state.cancelRequested) showResult(texts.errorCaption, texts.cancelled, true);
       else showResult(texts.errorCaption, texts.engineFailed(error && error.message ? error.message : error), true);
@@ -311,6 +327,7 @@ var ZelfinPage = ZelfinPage || {};
       } catch (error) { /* the picker was closed */ }
     });
     $('apply-button').addEventListener('click', apply);
+    state.spare = startWorker();
     $('cancel-button').addEventListener('click', cancel);
     const zone = $('drop-zone');
     document.addEventListener('dragover', (e) => { e.preventDefault(); zone.classList.add('over'); });
