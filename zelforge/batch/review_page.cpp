@@ -2,25 +2,11 @@
 
 #include <string_view>
 
+#include "zelforge/core/html_text.h"
+
 namespace zelforge {
 
 namespace {
-
-std::string Escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string Number(int64_t value) { return std::to_string(value); }
 
@@ -32,8 +18,8 @@ std::string Grouped(int64_t value) {
 }
 
 std::string Picture(const std::vector<uint8_t> &jpeg, const std::string &alt) {
-    if (jpeg.empty()) return "<span class=\"missing\">" + Escaped(alt) + "</span>";
-    return "<img alt=\"" + Escaped(alt) + "\" src=\"data:image/jpeg;base64," + Base64(jpeg) + "\">";
+    if (jpeg.empty()) return "<span class=\"missing\">" + HtmlEscaped(alt) + "</span>";
+    return "<img alt=\"" + HtmlEscaped(alt) + "\" src=\"data:image/jpeg;base64," + Base64(jpeg) + "\">";
 }
 
 // A thumbnail with the rectangles drawn over it in the picture's own
@@ -55,7 +41,7 @@ std::string RectangleText(const ChangeRect &r) {
 
 std::string PairSection(const ReviewedPair &pair, size_t index) {
     std::string html = "<section class=\"pair\" id=\"pair-" + Number(static_cast<int64_t>(index) + 1) + "\">";
-    html += "<h2>" + Number(static_cast<int64_t>(index) + 1) + ". " + Escaped(pair.name) + " <small>" +
+    html += "<h2>" + Number(static_cast<int64_t>(index) + 1) + ". " + HtmlEscaped(pair.name) + " <small>" +
             Number(pair.width) + "×" + Number(pair.height) + "、矩形 " +
             Number(static_cast<int64_t>(pair.rectangles.size())) + " 個、" + Grouped(pair.bytes) +
             " バイト</small></h2>";
@@ -168,11 +154,11 @@ std::string ReviewPageHtml(const ReviewSummary &summary, const std::vector<Revie
     html += "<tr><th>ﾊﾟｯｹｰｼﾞ</th><td>" +
             (summary.packageFolder.empty()
                  ? std::string("作成していません")
-                 : Escaped(summary.packageFolder) + " (" + Grouped(summary.packageBytes) + " バイト)") +
+                 : HtmlEscaped(summary.packageFolder) + " (" + Grouped(summary.packageBytes) + " バイト)") +
             "</td></tr></table>";
     if (!summary.skipped.empty()) {
         html += "<h2>スキップした画像</h2><ul class=\"skipped\">";
-        for (const std::string &message : summary.skipped) html += "<li>" + Escaped(message) + "</li>";
+        for (const std::string &message : summary.skipped) html += "<li>" + HtmlEscaped(message) + "</li>";
         html += "</ul>";
     }
     html += "<p class=\"keys\">j または ↓: 次の組　k または ↑: 前の組　"

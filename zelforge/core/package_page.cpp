@@ -5,6 +5,7 @@
 #include "package/package_files.h"
 #include "platform/cp932.h"
 #include "platform/file.h"
+#include "zelforge/core/html_text.h"
 
 namespace zelforge {
 
@@ -19,21 +20,6 @@ std::string Hex(const uint8_t *bytes, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         out += kDigits[bytes[i] >> 4];
         out += kDigits[bytes[i] & 15];
-    }
-    return out;
-}
-
-std::string EscapeHtml(const std::string &text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
     }
     return out;
 }
@@ -61,7 +47,7 @@ std::optional<std::string> FillPage(const std::string &page, const std::vector<u
     filled.replace(seal, package::kSealBlockSize * 2, Hex(sealBlock.data(), sealBlock.size()));
     const size_t prompt = FindOnce(filled, kPromptMark);
     if (prompt == std::string::npos) return std::nullopt;
-    filled.replace(prompt, std::string(kPromptMark).size(), EscapeHtml(promptUtf8));
+    filled.replace(prompt, std::string(kPromptMark).size(), HtmlEscaped(promptUtf8));
     return filled;
 }
 
