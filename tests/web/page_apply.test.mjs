@@ -36,19 +36,31 @@ function copyFolder(from, to) {
 
 // A package from the batch command, and the folder the Linux applier made
 // of the same pictures: the bytes the page must write.
-function makePackage(label, extraArgs) {
+function makePackage(label, extraArgs, sample = 'sample') {
   const folder = path.join(work, label);
   fs.mkdirSync(folder);
   execFileSync(path.join(build, 'dist', 'zelforge'),
-               ['--auto', path.join(work, 'sample'), path.join(work, 'sample', 'corrected'),
+               ['--auto', path.join(work, sample), path.join(work, sample, 'corrected'),
                 path.join(folder, 'patch'), '--title', '写真を更新します <第2版>', ...extraArgs],
                {stdio: 'pipe'});
   assert.ok(fs.existsSync(path.join(folder, 'zelfin.html')), `${label}: finishing wrote no page`);
   const native = path.join(work, `${label}-native`);
-  copyFolder(path.join(work, 'sample'), native);
+  copyFolder(path.join(work, sample), native);
   const run = spawnSync(path.join(folder, 'patch'), ['--folder', native], {stdio: 'pipe'});
   assert.equal(run.status, 0, `the Linux applier failed: ${run.stderr}`);
-  packages[label] = {folder, native, url: `${server.origin}/${label}/zelfin.html`};
+  packages[label] = {folder, native, sample, url: `${server.origin}/${label}/zelfin.html`};
+}
+
+// The sample pictures under Japanese names: 表 ends in the byte 0x5C in code
+// page 932, ① is one of NEC's characters, ｶﾒﾗ half-width katakana.
+function japaneseSample() {
+  const names = {'garden.jpg': '表紙.jpg', 'harbour.jpg': '写真①.jpg', 'street.jpg': 'ｶﾒﾗ.jpg'};
+  for (const sub of ['', 'corrected']) {
+    const from = path.join(work, 'sample', sub);
+    const to = path.join(work, 'japanese-sample', sub);
+    fs.mkdirSync(to, {recursive: true});
+    for (const [name, japanese] of Object.entries(names)) fs.copyFileSync(path.join(from, name), path.join(to, japanese));
+  }
 }
 
 before(async () => {
@@ -60,6 +72,8 @@ before(async () => {
   server = await startServer({'/': work});
   makePackage('lossless', []);
   makePackage('reencode', ['--reencode']);
+  japaneseSample();
+  makePackage('japanese', [], 'japanese-sample');
   chromium = await launchBrowser();
 });
 
@@ -136,9 +150,9 @@ function assertSameFiles(actual, expected) {
     assert.ok(Buffer.compare(actual[i].bytes, expected[i].bytes) === 0, `${expected[i].name} differs`);
 }
 
-for (const label of ['lossless', 'reencode']) {
+for (const label of ['lossless', 'reencode', 'japanese']) {
   test(`${label}: the page writes into the folder what the Linux applier writes`, async () => {
-    const outcome = await applyToFolder(label, pictures(path.join(work, 'sample')),
+    const outcome = await applyToFolder(label, pictures(path.join(work, packages[label].sample)),
                                         {screenshots: label === 'lossless'});
     assert.equal(outcome.caption, '完了', outcome.text);
     assert.match(outcome.text, /^更新しました。/);

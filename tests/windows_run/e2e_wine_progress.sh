@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The Windows applier's progress window, under Wine on a virtual display: a
-# package of twenty large pictures takes long enough for "更新中" to show;
+# package of forty 12-megapixel pictures takes long enough for "更新中" to
+# show and for Escape to reach it while the workers are still busy (twenty
+# of 2400 x 1800 were done before the key arrived on a faster machine);
 # Escape (its ｷｬﾝｾﾙ) rolls everything back and the result window says "ｴﾗｰ";
 # a second run left alone shows the window, then "完了", every picture patched.
 #   e2e_wine_progress.sh WINDOWS_DIST_DIR MAKE_PACKAGE_PROGRAM WINE_RUN
@@ -18,7 +20,7 @@ wine_session
 mkdir -p "$work/pkg" "$work/pictures" "$work/kept/originals"
 cp "$dist/zelfin.exe" "$work/pkg/fix.exe"
 cp "$dist/NVIEWLIB.DLL" "$work/pkg/"
-"$make_package" "$work/pkg/" "$work/kept/originals/" 20 2400 1800
+"$make_package" "$work/pkg/" "$work/kept/originals/" 40 4000 3000
 
 open_display 800 600
 "$wine_run" "$dist/zelfin.exe" --help >/dev/null
@@ -52,6 +54,6 @@ for f in "$work/kept/originals/"*.jpg; do
   name=$(basename "$f")
   cmp -s "$f" "$pictures/$name" || changed=$((changed + 1))
 done
-[ "$changed" = 20 ] || { echo "e2e: $changed of 20 pictures patched"; exit 1; }
+[ "$changed" = 40 ] || { echo "e2e: $changed of 40 pictures patched"; exit 1; }
 close_with_ok "$done_window"
 echo "e2e: the progress window showed and the run patched every picture"
