@@ -95,10 +95,10 @@ std::optional<std::vector<FailedCopy>> FinishPackage(AuthoringVars &vars, const 
     // them. An applier whose seal could not be written is not handed out
     // unsealed as if it were sealed.
     const std::optional<package::Seal> seal = package::SealOfFolder(vars.PackageFolder);
-    if (applierCopied && (!seal || package::WriteSealInto(vars.DistributionPath, *seal) == package::SealWrite::Failed)) {
-        platform::DeleteFile(applier.to);
-        failed.insert(failed.begin(), applier);
-    } else if (!applierCopied) {
+    const bool sealed = applierCopied && seal &&
+                        package::WriteSealInto(vars.DistributionPath, *seal) != package::SealWrite::Failed;
+    if (!sealed) {
+        if (applierCopied) platform::DeleteFile(applier.to);
         failed.insert(failed.begin(), applier);
     }
     // The page carries the same seal. One left by an earlier package here
@@ -110,12 +110,6 @@ std::optional<std::vector<FailedCopy>> FinishPackage(AuthoringVars &vars, const 
         failed.push_back({toolFolder + package::kPageName, vars.PackageFolder + package::kPageName});
     vars.PackageFinished = true;
     return failed;
-}
-
-package::SealWrite SealApplier(const AuthoringVars &vars) {
-    const std::optional<package::Seal> seal = package::SealOfFolder(vars.PackageFolder);
-    if (!seal) return package::SealWrite::Failed;
-    return package::WriteSealInto(vars.DistributionPath, *seal);
 }
 
 std::string CompletionText(const std::string &distributionName, bool windowsMissing, bool withSplices,

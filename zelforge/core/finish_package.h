@@ -38,8 +38,8 @@ struct ApplierSource {
 // and the author can go on, finish again or cancel.
 // Then the data file is closed, the template is copied to the distribution
 // file (keeping its executable bit) and the library into the package folder,
-// the distribution file is sealed (SealApplier; a template without a seal
-// block is left as it is), the web applier's page is written with the same
+// the distribution file is sealed with the SHA-256 of every member in the
+// package folder (a template without a seal block is left as it is), the web applier's page is written with the same
 // seal when the tool folder has its template (WritePackagePage; a page that
 // cannot be written counts as a failed copy), and PackageFinished is set. The copies that failed
 // are returned, for the author to be told instead of a completion message;
@@ -50,10 +50,6 @@ struct ApplierSource {
                                                                    const std::string &toolFolder,
                                                                    const package::ContentList &results,
                                                                    const package::SpliceList &splices = {});
-
-// Writes the SHA-256 of every member in the package folder into the
-// distribution file's seal block.
-[[nodiscard]] package::SealWrite SealApplier(const AuthoringVars &vars);
 
 // The completion message: the files to distribute, one a line.
 // distributionName is the distribution file's name without its folder. With
