@@ -25,11 +25,11 @@ window.WrappedFolder = function (dir, faults) {
   var writableCalls = 0;
   var moveCalls = 0;
 
-  function Injected(what, type) {
+  function injected(what, type) {
     return new DOMException('injected fault: ' + what, type || 'InvalidStateError');
   }
 
-  async function AfterClose(call) {
+  async function afterClose(call) {
     var step = faults.afterClose;
     if (!step || step.call !== call) return;
     if (step.base64 === null) {
@@ -39,23 +39,23 @@ window.WrappedFolder = function (dir, faults) {
     }
   }
 
-  function WrapWritable(real, call, name) {
+  function wrapWritable(real, call, name) {
     return {
       write: function (data) { return real.write(data); },
       abort: function () { return real.abort(); },
       close: async function () {
         if ((faults.closeFailsAt || []).indexOf(call) >= 0) {
           await real.abort();
-          throw Injected('close of writer ' + call + ' (' + name + ')', 'QuotaExceededError');
+          throw injected('close of writer ' + call + ' (' + name + ')', 'QuotaExceededError');
         }
         await real.close();
         log.push('write:' + name);
-        await AfterClose(call);
+        await afterClose(call);
       },
     };
   }
 
-  function WrapFile(real) {
+  function wrapFile(real) {
     var wrapped = {
       kind: 'file',
       get name() { return real.name; },
@@ -64,20 +64,20 @@ window.WrappedFolder = function (dir, faults) {
         var call = ++writableCalls;
         if ((faults.createWritableFailsAt || []).indexOf(call) >= 0 ||
             (faults.createWritableFailsFrom && call >= faults.createWritableFailsFrom)) {
-          throw Injected('createWritable call ' + call + ' (' + real.name + ')');
+          throw injected('createWritable call ' + call + ' (' + real.name + ')');
         }
-        return WrapWritable(await real.createWritable(options), call, real.name);
+        return wrapWritable(await real.createWritable(options), call, real.name);
       },
     };
     if (!faults.noMove) {
       wrapped.move = async function (a, b) {
         var call = ++moveCalls;
         var target = typeof a === 'string' ? a : b;
-        if ((faults.moveFailsAt || []).indexOf(call) >= 0) throw Injected('move call ' + call + ' (onto ' + target + ')');
+        if ((faults.moveFailsAt || []).indexOf(call) >= 0) throw injected('move call ' + call + ' (onto ' + target + ')');
         if (faults.moveRefusesExisting) {
           var exists = true;
           try { await dir.getFileHandle(target); } catch (error) { exists = false; }
-          if (exists) throw Injected(target + ' exists', 'InvalidModificationError');
+          if (exists) throw injected(target + ' exists', 'InvalidModificationError');
         }
         if (typeof a === 'string') await real.move(a); else await real.move(dir, b);
         log.push('move:' + target);
@@ -89,10 +89,10 @@ window.WrappedFolder = function (dir, faults) {
   var handle = {
     kind: 'directory',
     name: dir.name,
-    getFileHandle: async function (name, options) { return WrapFile(await dir.getFileHandle(name, options)); },
+    getFileHandle: async function (name, options) { return wrapFile(await dir.getFileHandle(name, options)); },
     getDirectoryHandle: function (name, options) { return dir.getDirectoryHandle(name, options); },
     removeEntry: async function (name, options) {
-      if (faults.removeTempsFails && name.indexOf('zelfin-tmp-') === 0) throw Injected('removing ' + name);
+      if (faults.removeTempsFails && name.indexOf('zelfin-tmp-') === 0) throw injected('removing ' + name);
       await dir.removeEntry(name, options);
       log.push('remove:' + name);
     },

@@ -57,12 +57,12 @@ var ZelfinPage = ZelfinPage || {};
   var kTempRandomLength = 8;
   var kTempNameTries = 32;
 
-  function Describe(error) {
+  function describe(error) {
     if (error && typeof error === 'object' && error.name && error.message) return error.name + ': ' + error.message;
     return String(error);
   }
 
-  function BytesEqual(a, b) {
+  function bytesEqual(a, b) {
     if (a.length !== b.length) return false;
     for (var i = 0; i < a.length; i++) {
       if (a[i] !== b[i]) return false;
@@ -72,7 +72,7 @@ var ZelfinPage = ZelfinPage || {};
 
   // {kind: 'file', handle}, {kind: 'other'} (a folder stands there) or null (the name is free).
   // Other errors propagate: a folder we cannot look into is no folder to write into.
-  async function Probe(dir, name) {
+  async function probe(dir, name) {
     try {
       return {kind: 'file', handle: await dir.getFileHandle(name)};
     } catch (error) {
@@ -82,13 +82,13 @@ var ZelfinPage = ZelfinPage || {};
     }
   }
 
-  async function ReadIfPresent(dir, name) {
-    var found = await Probe(dir, name);
+  async function readIfPresent(dir, name) {
+    var found = await probe(dir, name);
     if (!found || found.kind !== 'file') return null;
     return new Uint8Array(await (await found.handle.getFile()).arrayBuffer());
   }
 
-  async function WriteWhole(handle, bytes) {
+  async function writeWhole(handle, bytes) {
     var writable = await handle.createWritable({keepExistingData: false});
     try {
       await writable.write(bytes);
@@ -100,7 +100,7 @@ var ZelfinPage = ZelfinPage || {};
     }
   }
 
-  async function RemoveIfPresent(dir, name) {
+  async function removeIfPresent(dir, name) {
     try {
       await dir.removeEntry(name);
     } catch (error) {
@@ -108,7 +108,7 @@ var ZelfinPage = ZelfinPage || {};
     }
   }
 
-  function RandomLetters(count) {
+  function randomLetters(count) {
     var alphabet = 'abcdefghijklmnopqrstuvwxyz0123456789';
     var random = new Uint8Array(count);
     crypto.getRandomValues(random);
@@ -117,11 +117,11 @@ var ZelfinPage = ZelfinPage || {};
     return text;
   }
 
-  async function FreeTempName(dir, taken) {
+  async function freeTempName(dir, taken) {
     for (var i = 0; i < kTempNameTries; i++) {
-      var name = kTempPrefix + RandomLetters(kTempRandomLength) + kTempSuffix;
+      var name = kTempPrefix + randomLetters(kTempRandomLength) + kTempSuffix;
       if (taken[name]) continue;
-      if (await Probe(dir, name) === null) {
+      if (await probe(dir, name) === null) {
         taken[name] = true;
         return name;
       }
@@ -130,7 +130,7 @@ var ZelfinPage = ZelfinPage || {};
   }
 
   // The first change that cannot be done as asked, or null.
-  function CheckChanges(changes) {
+  function checkChanges(changes) {
     if (!Array.isArray(changes)) return {name: null, reason: 'the changes are not a list'};
     var seen = Object.create(null);
     for (var i = 0; i < changes.length; i++) {
@@ -150,10 +150,10 @@ var ZelfinPage = ZelfinPage || {};
   }
 
   // The first change the folder no longer matches, or null.
-  async function CheckFolder(dir, changes) {
+  async function checkFolder(dir, changes) {
     for (var i = 0; i < changes.length; i++) {
       var change = changes[i];
-      var found = await Probe(dir, change.name);
+      var found = await probe(dir, change.name);
       if (change.old === null) {
         if (found) return {name: change.name, reason: change.name + ' already exists in the folder'};
         continue;
@@ -169,11 +169,11 @@ var ZelfinPage = ZelfinPage || {};
   }
 
   // Removes the temporary files; the recipient's files were not touched.
-  async function Abandon(dir, temps, outcome) {
+  async function abandon(dir, temps, outcome) {
     var undoFailures = [];
     for (var i = 0; i < temps.length; i++) {
       try {
-        await RemoveIfPresent(dir, temps[i].tempName);
+        await removeIfPresent(dir, temps[i].tempName);
       } catch (error) {
         undoFailures.push(temps[i].tempName);
       }
@@ -185,7 +185,7 @@ var ZelfinPage = ZelfinPage || {};
   // Puts one temporary file in place. moveState.refusesExisting remembers that this browser's
   // move() would not go onto an existing name, so the other replacements skip straight to the
   // rewrite.
-  async function PutInPlace(dir, temp, moveState) {
+  async function putInPlace(dir, temp, moveState) {
     var change = temp.change;
     var replacing = change.old !== null;
     if (typeof temp.handle.move === 'function' && !(replacing && moveState.refusesExisting)) {
@@ -198,25 +198,25 @@ var ZelfinPage = ZelfinPage || {};
       }
     }
     var target = await dir.getFileHandle(change.name, {create: true});
-    await WriteWhole(target, change.bytes);
+    await writeWhole(target, change.bytes);
     // The file is in place: a temporary file that will not go is a leftover, not a failure.
     try {
-      await RemoveIfPresent(dir, temp.tempName);
+      await removeIfPresent(dir, temp.tempName);
       temp.moved = true;
     } catch (ignored) { /* reported as a leftover by the caller */ }
   }
 
   // After a failure in phase 2: the files already placed go back to how they were, then the
   // file whose placing failed, then the temporary files go.
-  async function Undo(dir, temps, placed, failing, error) {
+  async function undo(dir, temps, placed, failing, error) {
     var undoFailures = [];
     for (var i = placed.length - 1; i >= 0; i--) {
       var change = placed[i].change;
       try {
         if (change.old === null) {
-          await RemoveIfPresent(dir, change.name);
+          await removeIfPresent(dir, change.name);
         } else {
-          await WriteWhole(await dir.getFileHandle(change.name, {create: true}), change.old);
+          await writeWhole(await dir.getFileHandle(change.name, {create: true}), change.old);
         }
       } catch (undoError) {
         undoFailures.push(change.name);
@@ -224,15 +224,15 @@ var ZelfinPage = ZelfinPage || {};
     }
     var failed = failing.change;
     try {
-      var now = await ReadIfPresent(dir, failed.name);
+      var now = await readIfPresent(dir, failed.name);
       if (failed.old !== null) {
-        if (now === null || !BytesEqual(now, failed.old)) {
-          await WriteWhole(await dir.getFileHandle(failed.name, {create: true}), failed.old);
+        if (now === null || !bytesEqual(now, failed.old)) {
+          await writeWhole(await dir.getFileHandle(failed.name, {create: true}), failed.old);
         }
-      } else if (now !== null && (now.length === 0 || BytesEqual(now, failed.bytes))) {
+      } else if (now !== null && (now.length === 0 || bytesEqual(now, failed.bytes))) {
         // The name was free just before phase 2: an empty file or our bytes there are ours
         // (getFileHandle with create makes the empty file before the write fails).
-        await RemoveIfPresent(dir, failed.name);
+        await removeIfPresent(dir, failed.name);
       }
     } catch (undoError) {
       undoFailures.push(failed.name);
@@ -240,13 +240,13 @@ var ZelfinPage = ZelfinPage || {};
     for (var t = 0; t < temps.length; t++) {
       if (temps[t].moved) continue;
       try {
-        await RemoveIfPresent(dir, temps[t].tempName);
+        await removeIfPresent(dir, temps[t].tempName);
       } catch (undoError) {
         undoFailures.push(temps[t].tempName);
       }
     }
     return {ok: false, cancelled: false, stale: false, failedName: failed.name,
-            reason: 'could not put ' + failed.name + ' in place (' + Describe(error) + ')',
+            reason: 'could not put ' + failed.name + ' in place (' + describe(error) + ')',
             rolledBack: undoFailures.length === 0, undoFailures: undoFailures};
   }
 
@@ -260,7 +260,7 @@ var ZelfinPage = ZelfinPage || {};
     };
     var isCancelled = typeof options.isCancelled === 'function' ? options.isCancelled : function () { return false; };
 
-    var invalid = CheckChanges(changes);
+    var invalid = checkChanges(changes);
     if (invalid) {
       return {ok: false, cancelled: false, stale: false, failedName: invalid.name, reason: invalid.reason,
               rolledBack: true, undoFailures: []};
@@ -274,32 +274,32 @@ var ZelfinPage = ZelfinPage || {};
     var current = null;
     try {
       // Checked first as well, so a folder that no longer matches costs no writing.
-      var mismatch = await CheckFolder(dir, changes);
-      if (mismatch) return await Abandon(dir, temps, {cancelled: false, stale: true, name: mismatch.name,
+      var mismatch = await checkFolder(dir, changes);
+      if (mismatch) return await abandon(dir, temps, {cancelled: false, stale: true, name: mismatch.name,
                                                       reason: mismatch.reason + '; nothing was changed'});
       for (var i = 0; i < changes.length; i++) {
         current = changes[i];
         if (isCancelled()) {
-          return await Abandon(dir, temps, {cancelled: true, name: null, reason: 'cancelled; nothing was changed'});
+          return await abandon(dir, temps, {cancelled: true, name: null, reason: 'cancelled; nothing was changed'});
         }
-        var tempName = await FreeTempName(dir, taken);
+        var tempName = await freeTempName(dir, taken);
         var handle = await dir.getFileHandle(tempName, {create: true});
         temps.push({change: current, tempName: tempName, handle: handle, moved: false});
-        await WriteWhole(handle, current.bytes);
+        await writeWhole(handle, current.bytes);
         onProgress(++done, total);
       }
       current = null;
       if (isCancelled()) {
-        return await Abandon(dir, temps, {cancelled: true, name: null, reason: 'cancelled; nothing was changed'});
+        return await abandon(dir, temps, {cancelled: true, name: null, reason: 'cancelled; nothing was changed'});
       }
-      mismatch = await CheckFolder(dir, changes);
-      if (mismatch) return await Abandon(dir, temps, {cancelled: false, stale: true, name: mismatch.name,
+      mismatch = await checkFolder(dir, changes);
+      if (mismatch) return await abandon(dir, temps, {cancelled: false, stale: true, name: mismatch.name,
                                                       reason: mismatch.reason + '; nothing was changed'});
     } catch (error) {
       var name = current ? current.name : null;
-      return await Abandon(dir, temps, {cancelled: false, name: name,
+      return await abandon(dir, temps, {cancelled: false, name: name,
                                         reason: 'could not write ' + (name ? 'the new ' + name : 'into the folder') + ' (' +
-                                                Describe(error) + '); nothing was changed'});
+                                                describe(error) + '); nothing was changed'});
     }
 
     var order = temps.filter(function (t) { return t.change.old === null; })
@@ -308,9 +308,9 @@ var ZelfinPage = ZelfinPage || {};
     var moveState = {refusesExisting: false};
     for (var p = 0; p < order.length; p++) {
       try {
-        await PutInPlace(dir, order[p], moveState);
+        await putInPlace(dir, order[p], moveState);
       } catch (error) {
-        return await Undo(dir, temps, placed, order[p], error);
+        return await undo(dir, temps, placed, order[p], error);
       }
       placed.push(order[p]);
       onProgress(++done, total);

@@ -35,17 +35,17 @@ var ZelfinPage = ZelfinPage || {};
   var kVersionMadeBy = 20;
   var kFlagUtf8Name = 0x0800;
 
-  var crcTables = null;
+  var crcTableCache = null;
 
   // Reflected CRC-32 (the zip and PNG one), polynomial 0x04C11DB7 bit-reversed, eight bytes a
   // step: table k holds the CRC of a byte followed by k zero bytes, so eight lookups advance the
   // CRC by eight bytes. About four times the speed of one lookup a byte, which is the difference
   // between a pause and a wait on 200 MB of pictures.
-  function CrcTables() {
-    if (crcTables) return crcTables;
-    crcTables = [];
-    for (var k = 0; k < 8; k++) crcTables.push(new Int32Array(256));
-    var t0 = crcTables[0];
+  function crcTables() {
+    if (crcTableCache) return crcTableCache;
+    crcTableCache = [];
+    for (var k = 0; k < 8; k++) crcTableCache.push(new Int32Array(256));
+    var t0 = crcTableCache[0];
     for (var n = 0; n < 256; n++) {
       var c = n;
       for (var bit = 0; bit < 8; bit++) c = (c & 1) ? (0xEDB88320 ^ (c >>> 1)) : (c >>> 1);
@@ -53,15 +53,15 @@ var ZelfinPage = ZelfinPage || {};
     }
     for (var t = 1; t < 8; t++) {
       for (var m = 0; m < 256; m++) {
-        var previous = crcTables[t - 1][m];
-        crcTables[t][m] = (previous >>> 8) ^ t0[previous & 0xFF];
+        var previous = crcTableCache[t - 1][m];
+        crcTableCache[t][m] = (previous >>> 8) ^ t0[previous & 0xFF];
       }
     }
-    return crcTables;
+    return crcTableCache;
   }
 
-  function Crc32(bytes) {
-    var tables = CrcTables();
+  function crc32(bytes) {
+    var tables = crcTables();
     var t0 = tables[0], t1 = tables[1], t2 = tables[2], t3 = tables[3];
     var t4 = tables[4], t5 = tables[5], t6 = tables[6], t7 = tables[7];
     var crc = -1;
@@ -78,7 +78,7 @@ var ZelfinPage = ZelfinPage || {};
 
   // DOS time: bits 15-11 hours, 10-5 minutes, 4-0 seconds / 2. DOS date: bits 15-9 years since
   // 1980, 8-5 month, 4-0 day. Both in local time, as file managers show and restore them.
-  function DosDateTime(date) {
+  function dosDateTime(date) {
     var year = date.getFullYear();
     if (year < 1980) return {date: (1 << 5) | 1, time: 0};
     if (year > 2107) return {date: (127 << 9) | (12 << 5) | 31, time: (23 << 11) | (59 << 5) | 29};
@@ -88,7 +88,7 @@ var ZelfinPage = ZelfinPage || {};
     };
   }
 
-  function CheckName(name, seen) {
+  function checkName(name, seen) {
     if (typeof name !== 'string' || name.length === 0) {
       throw new Error('zip: every file needs a non-empty name');
     }
@@ -121,7 +121,7 @@ var ZelfinPage = ZelfinPage || {};
     var total = kEndRecordSize;
     for (var i = 0; i < files.length; i++) {
       var file = files[i];
-      CheckName(file.name, seen);
+      checkName(file.name, seen);
       if (!(file.bytes instanceof Uint8Array)) {
         throw new Error('zip: the bytes of "' + file.name + '" are not a Uint8Array');
       }
@@ -130,7 +130,7 @@ var ZelfinPage = ZelfinPage || {};
         throw new Error('zip: the name "' + file.name.slice(0, 40) + '..." is longer than 65535 bytes in UTF-8');
       }
       var date = file.date instanceof Date && !isNaN(file.date.getTime()) ? file.date : now;
-      entries[i] = {nameBytes: nameBytes, bytes: file.bytes, dos: DosDateTime(date), crc: 0, offset: 0};
+      entries[i] = {nameBytes: nameBytes, bytes: file.bytes, dos: dosDateTime(date), crc: 0, offset: 0};
       total += kLocalHeaderSize + kCentralHeaderSize + 2 * nameBytes.length + file.bytes.length;
       if (total > kMaxArchiveSize) {
         throw new Error('zip: the files make an archive of 4 GiB or more, which a plain zip archive cannot hold');
@@ -142,7 +142,7 @@ var ZelfinPage = ZelfinPage || {};
     var at = 0;
     for (var j = 0; j < entries.length; j++) {
       var e = entries[j];
-      e.crc = Crc32(e.bytes);
+      e.crc = crc32(e.bytes);
       e.offset = at;
       view.setUint32(at, 0x04034B50, true);
       view.setUint16(at + 4, kVersionNeeded, true);
@@ -190,6 +190,6 @@ var ZelfinPage = ZelfinPage || {};
   };
 
   // Exposed for the tests and for the page's own checks of what it offers.
-  ZelfinPage.crc32 = Crc32;
+  ZelfinPage.crc32 = crc32;
   ZelfinPage.kZipMaxEntries = kMaxEntries;
 })();
