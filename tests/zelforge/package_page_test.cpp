@@ -12,6 +12,7 @@
 
 #include "package/package_files.h"
 #include "package/seal.h"
+#include "package/sha256.h"
 #include "tests/support/file_util.h"
 #include "tests/support/temp_dir.h"
 #include "zelforge/core/finish_package.h"
@@ -21,12 +22,7 @@ using namespace zelforge;
 
 namespace {
 
-std::string Hex(const std::vector<uint8_t> &bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (const uint8_t b : bytes) (out += kDigits[b >> 4]) += kDigits[b & 15];
-    return out;
-}
+std::string Hex(const std::vector<uint8_t> &bytes) { return package::ToLowerHex(bytes.data(), bytes.size()); }
 
 // The block as the web build leaves it in the template: the magic, then zeros.
 std::string EmptySealHex() {

@@ -144,18 +144,21 @@ RunOutcome RestoreRun(const RunState &state, const std::string &targetFolder) {
     return OutcomeOf(report);
 }
 
-PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt, RunState &state,
-                       const SealSource &seal) {
-    PreparedRun run;
+PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt, RunState &state) {
     MissingMember member = MissingMember::None;
     std::string badMember;
-    if (const Failure failure = OpenPackage(gra, programFolder, state, &member, &badMember, seal);
+    if (const Failure failure = OpenPackage(gra, programFolder, state, &member, &badMember);
         failure != Failure::None) {
+        PreparedRun run;
         run.outcome = OutcomeOf(FailureOf(failure, badMember));
         run.outcome.detail.member = member;
         return run;
     }
+    return PrepareOpenedRun(programFolder, prompt, state);
+}
 
+PreparedRun PrepareOpenedRun(const std::string &programFolder, const FolderPrompt &prompt, RunState &state) {
+    PreparedRun run;
     const platform::TStringList &list = state.controlList;
     FolderQuestion question;
     question.titleUtf8 = platform::Cp932ToUtf8ForDisplay(list[package::kPromptTitleLine]);

@@ -110,15 +110,20 @@ struct SealSource {
 // package, prompt for the target folder (opening where the pictures are), read
 // the quality and backup lines, verify. ready is true when the application is
 // all that is left; a folder already updated is an outcome of its own
-// (Success::AlreadyUpdated). The package is checked against seal (the
-// program's own block unless a front end carries it elsewhere).
+// (Success::AlreadyUpdated).
 struct PreparedRun {
     RunOutcome outcome;
     bool ready = false;
     ApplySettings settings;
 };
 [[nodiscard]] PreparedRun PrepareRun(Gra &gra, const std::string &programFolder, const FolderPrompt &prompt,
-                                     RunState &state, const SealSource &seal = OwnSealSource());
+                                     RunState &state);
+
+// PrepareRun's steps after OpenPackage, for a front end that opened the
+// package itself (against a seal of its own) and keeps state between the
+// two: the prompt, the header lines, verification.
+[[nodiscard]] PreparedRun PrepareOpenedRun(const std::string &programFolder, const FolderPrompt &prompt,
+                                           RunState &state);
 
 // The application of a prepared run; closes the data file after success,
 // and then says how many files were written and, with backups, the first

@@ -8,7 +8,6 @@
 #include <exception>
 #include <string>
 
-#include "imagelib/gra.h"
 #include "zelfin/engine/apply_progress.h"
 #include "zelfin/engine/failure.h"
 #include "zelfin/web/json_text.h"
@@ -37,6 +36,9 @@ public:
 };
 
 std::string lastAnswer;
+// The package ZelfinPageOpen opened, for ZelfinPageApply: a worker serves
+// one run.
+zelfin::web::OpenedPackage openedPackage;
 
 const char *Answer(std::string json) {
     lastAnswer = std::move(json);
@@ -62,9 +64,8 @@ extern "C" {
 // seal block the page carries (sealSize bytes at seal).
 EMSCRIPTEN_KEEPALIVE const char *ZelfinPageOpen(const uint8_t *seal, int sealSize) {
     try {
-        Gra gra;
         const zelfin::web::PackageSummary summary = zelfin::web::SummarisePackage(
-            gra, zelfin::web::PageSealSource(seal, static_cast<size_t>(sealSize)));
+            openedPackage, zelfin::web::PageSealSource(seal, static_cast<size_t>(sealSize)));
         return Answer("{" + ReportFields(summary.report) +
                       ",\"title\":" + zelfin::web::JsonString(summary.titleUtf8) +
                       ",\"targets\":" + zelfin::web::JsonStrings(summary.targetNames) +
@@ -76,13 +77,13 @@ EMSCRIPTEN_KEEPALIVE const char *ZelfinPageOpen(const uint8_t *seal, int sealSiz
     }
 }
 
-// Runs the applier on the page's picture folder.
-EMSCRIPTEN_KEEPALIVE const char *ZelfinPageApply(const uint8_t *seal, int sealSize) {
+// Runs the applier on the page's picture folder with the package
+// ZelfinPageOpen opened.
+EMSCRIPTEN_KEEPALIVE const char *ZelfinPageApply() {
+    if (!openedPackage.open) return ExceptionAnswer("the package was not opened");
     try {
-        Gra gra;
         PageObserver observer;
-        const zelfin::web::PageOutcome outcome = zelfin::web::RunPageApplier(
-            gra, zelfin::web::PageSealSource(seal, static_cast<size_t>(sealSize)), &observer);
+        const zelfin::web::PageOutcome outcome = zelfin::web::RunPageApplier(openedPackage, &observer);
         return Answer("{" + ReportFields(outcome.report) +
                       ",\"filesChanged\":" + (outcome.filesChanged ? "true" : "false") + "}");
     } catch (const std::exception &e) {

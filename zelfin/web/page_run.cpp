@@ -1,8 +1,6 @@
 #include "zelfin/web/page_run.h"
 
 #include <algorithm>
-#include <set>
-#include <string_view>
 #include <variant>
 
 #include "package/package_files.h"
@@ -26,16 +24,17 @@ SealSource PageSealSource(const uint8_t *block, size_t size) {
     return source;
 }
 
-PackageSummary SummarisePackage(Gra &gra, const SealSource &seal) {
+PackageSummary SummarisePackage(OpenedPackage &opened, const SealSource &seal) {
     PackageSummary summary;
+    opened.open = false;
     if (seal.state == package::SealState::Malformed) {
         summary.report = FailureOf(Failure::BadPackage, kPageName);
         return summary;
     }
-    RunState state;
+    RunState &state = opened.state;
     MissingMember member = MissingMember::None;
     std::string badMember;
-    if (const Failure failure = OpenPackage(gra, kPackageFolder, state, &member, &badMember, seal);
+    if (const Failure failure = OpenPackage(opened.gra, kPackageFolder, state, &member, &badMember, seal);
         failure != Failure::None) {
         summary.report = FailureOf(failure, badMember);
         summary.report.detail.member = member;
@@ -51,23 +50,19 @@ PackageSummary SummarisePackage(Gra &gra, const SealSource &seal) {
             if (!job.backupName.empty()) summary.backupNames.push_back(job.backupName);
         }
     }
+    opened.open = true;
     return summary;
 }
 
-PageOutcome RunPageApplier(Gra &gra, const SealSource &seal, ApplyObserver *observer) {
+PageOutcome RunPageApplier(OpenedPackage &opened, ApplyObserver *observer) {
     PageOutcome result;
-    if (seal.state == package::SealState::Malformed) {
-        result.report = FailureOf(Failure::BadPackage, kPageName);
-        return result;
-    }
-    RunState state;
     const FolderPrompt prompt = [](const FolderQuestion &) { return std::string(kPictureFolder); };
-    PreparedRun prepared = PrepareRun(gra, kPackageFolder, prompt, state, seal);
+    const PreparedRun prepared = PrepareOpenedRun(kPackageFolder, prompt, opened.state);
     if (!prepared.ready) {
         result.report = prepared.outcome.Report();
         return result;
     }
-    const RunOutcome outcome = FinishRun(gra, state, prepared.settings, observer);
+    const RunOutcome outcome = FinishRun(opened.gra, opened.state, prepared.settings, observer);
     result.report = outcome.Report();
     result.filesChanged = outcome.failure == Failure::None;
     return result;

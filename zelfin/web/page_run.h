@@ -25,6 +25,14 @@ inline constexpr const char *kPageName = "zelfin.html";
 // block of another size is Malformed.
 [[nodiscard]] SealSource PageSealSource(const uint8_t *block, size_t size);
 
+// The package as the page opened it, kept from the summary to the run so
+// that its members are read and checked once.
+struct OpenedPackage {
+    Gra gra;
+    RunState state;
+    bool open = false;
+};
+
 // What the page learns from the package before it reads any picture.
 struct PackageSummary {
     // Failure::None when the package opened; otherwise what the window of
@@ -39,23 +47,25 @@ struct PackageSummary {
     std::vector<std::string> backupNames;
 };
 
-// Opens the package in kPackageFolder as the applier does (seal first, then
-// the control list, the data file and the lists). A control list whose
-// entries cannot be planned still opens: the run reports that failure in
-// the programs' words, with whatever names could be read listed. Throws the
-// platform errors OpenPackage and the header lines throw.
-[[nodiscard]] PackageSummary SummarisePackage(Gra &gra, const SealSource &seal);
+// Opens the package in kPackageFolder into package as the applier does
+// (seal first, then the control list, the data file and the lists); open
+// says whether it did. A control list whose entries cannot be planned still
+// opens: the run reports that failure in the programs' words, with whatever
+// names could be read listed. Throws the platform errors OpenPackage and the
+// header lines throw.
+[[nodiscard]] PackageSummary SummarisePackage(OpenedPackage &package, const SealSource &seal);
 
-// The applier's whole run on kPictureFolder: verification, the
-// application as one transaction, the result check. The report is what the
-// programs' result window would show; filesChanged says whether anything in
-// kPictureFolder may have changed (false for every failure, which leaves
-// the folder as it was). Throws the platform errors RunApplier throws.
+// The applier's run on kPictureFolder with the package SummarisePackage
+// opened: verification, the application as one transaction, the result
+// check. The report is what the programs' result window would show;
+// filesChanged says whether anything in kPictureFolder may have changed
+// (false for every failure, which leaves the folder as it was). Throws the
+// platform errors RunApplier throws. The package must be open.
 struct PageOutcome {
     FailureReport report;
     bool filesChanged = false;
 };
-[[nodiscard]] PageOutcome RunPageApplier(Gra &gra, const SealSource &seal, ApplyObserver *observer);
+[[nodiscard]] PageOutcome RunPageApplier(OpenedPackage &package, ApplyObserver *observer);
 
 // The caption of the programs' result window for this report: "完了" for a
 // success, "ｴﾗｰ" otherwise.

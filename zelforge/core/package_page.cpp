@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "package/package_files.h"
+#include "package/sha256.h"
 #include "platform/cp932.h"
 #include "platform/file.h"
 #include "zelforge/core/html_text.h"
@@ -12,17 +13,6 @@ namespace zelforge {
 namespace {
 
 constexpr const char *kPromptMark = "<!--zelfin-prompt-->";
-
-std::string Hex(const uint8_t *bytes, size_t n) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(n * 2);
-    for (size_t i = 0; i < n; ++i) {
-        out += kDigits[bytes[i] >> 4];
-        out += kDigits[bytes[i] & 15];
-    }
-    return out;
-}
 
 // Where the only occurrence of what is, or npos when it is absent or there
 // more than once.
@@ -38,13 +28,14 @@ std::optional<std::string> FillPage(const std::string &page, const std::vector<u
                                     const std::string &promptUtf8) {
     if (sealBlock.size() != package::kSealBlockSize) return std::nullopt;
     const std::string magic = ZEL_SEAL_MAGIC;
-    const std::string magicHex = Hex(reinterpret_cast<const uint8_t *>(magic.data()), magic.size());
+    const std::string magicHex =
+        package::ToLowerHex(reinterpret_cast<const unsigned char *>(magic.data()), magic.size());
     const size_t seal = FindOnce(page, magicHex);
     if (seal == std::string::npos || page.size() - seal < package::kSealBlockSize * 2) return std::nullopt;
     for (size_t i = seal; i < seal + package::kSealBlockSize * 2; ++i)
         if (std::string_view("0123456789abcdef").find(page[i]) == std::string_view::npos) return std::nullopt;
     std::string filled = page;
-    filled.replace(seal, package::kSealBlockSize * 2, Hex(sealBlock.data(), sealBlock.size()));
+    filled.replace(seal, package::kSealBlockSize * 2, package::ToLowerHex(sealBlock.data(), sealBlock.size()));
     const size_t prompt = FindOnce(filled, kPromptMark);
     if (prompt == std::string::npos) return std::nullopt;
     filled.replace(prompt, std::string(kPromptMark).size(), HtmlEscaped(promptUtf8));

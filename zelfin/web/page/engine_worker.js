@@ -4,7 +4,7 @@
 // script is the engine's loader (ZelfinEngine) followed by this text.
 //
 // Messages in:  {type: 'open', members: {name: ArrayBuffer}, seal: Uint8Array}
-//               {type: 'apply', pictures: {name: ArrayBuffer}, seal: Uint8Array}
+//               {type: 'apply', pictures: {name: ArrayBuffer}}  (after 'open', same package)
 // Messages out: {type: 'progress', kind, done, total, name}
 //               {type: 'opened', answer}           (the engine's JSON answer)
 //               {type: 'applied', answer, changes: [{name, bytes, old}]}
@@ -29,11 +29,11 @@ function fillFolder(FS, folder, files) {
   for (const [name, buffer] of Object.entries(files)) FS.writeFile(`${folder}/${name}`, new Uint8Array(buffer));
 }
 
-function callEngine(module, name, seal) {
+function openPackage(module, seal) {
   const at = module._malloc(seal.length);
   module.HEAPU8.set(seal, at);
   try {
-    return JSON.parse(module.UTF8ToString(module[`_${name}`](at, seal.length)));
+    return JSON.parse(module.UTF8ToString(module._ZelfinPageOpen(at, seal.length)));
   } finally {
     module._free(at);
   }
@@ -68,11 +68,11 @@ onmessage = async (event) => {
     const module = await engineModule();
     if (message.type === 'open') {
       fillFolder(module.FS, kPackageFolder, message.members);
-      postMessage({ type: 'opened', answer: callEngine(module, 'ZelfinPageOpen', message.seal) });
+      postMessage({ type: 'opened', answer: openPackage(module, message.seal) });
     } else if (message.type === 'apply') {
       const before = message.pictures;
       fillFolder(module.FS, kPictureFolder, before);
-      const answer = callEngine(module, 'ZelfinPageApply', message.seal);
+      const answer = JSON.parse(module.UTF8ToString(module._ZelfinPageApply()));
       const changes = answer.filesChanged ? changesIn(module.FS, before) : [];
       const transfer = [];
       for (const change of changes) {

@@ -228,7 +228,7 @@ var ZelfinPage = ZelfinPage || {};
       const pictures = await readAll(wanted);
       timings.read = performance.now();
       progress(0, opened.targets.length, texts.starting);
-      const applied = await ask({ type: 'apply', pictures: pictures.out, seal }, pictures.transfer);
+      const applied = await ask({ type: 'apply', pictures: pictures.out }, pictures.transfer);
       const answer = applied.answer;
       timings.applied = performance.now();
       state.worker.terminate();
