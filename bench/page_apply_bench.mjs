@@ -17,7 +17,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
-import {startServer, launchBrowser, openPage, fillOpfsFolder, setInputFiles} from '../tests/web/harness.mjs';
+import {startServer, launchBrowser, openPage, readyPage, pageResult} from '../tests/web/harness.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const build = process.env.ZEL_BUILD_DIR || path.join(root, 'build');
@@ -39,18 +39,14 @@ async function pageRun(browser, origin, route, folder) {
   const page = await openPage(browser, `${origin}/${route}/package/zelfin.html`);
   try {
     const packageFolder = path.join(folder, 'package');
-    await setInputFiles(page, '#package-input', fs.readdirSync(packageFolder).map((n) => path.join(packageFolder, n)));
     const originals = path.join(folder, 'originals');
-    await fillOpfsFolder(page, 'pictures', fs.readdirSync(originals).map((name) => ({
-      name, bytes: fs.readFileSync(path.join(originals, name))})));
-    await page.evaluate(async () => ZelfinPage.usePictureFolder(await ZelfinTest.opfsFolder('pictures', false)));
+    await readyPage(page, fs.readdirSync(packageFolder).map((n) => path.join(packageFolder, n)),
+                    fs.readdirSync(originals).map((name) => ({name, bytes: fs.readFileSync(path.join(originals, name))})));
     const start = performance.now();
     await page.click('#apply-button');
-    await page.waitForSelector('#result:not([hidden])', {timeout: 600000});
+    const outcome = await pageResult(page, {timeoutMs: 600000});
     const seconds = (performance.now() - start) / 1000;
-    const caption = await page.$eval('#result-caption', (e) => e.textContent);
-    if (caption !== '完了') throw new Error(`${route}: the page said ${caption}: ` +
-                                           await page.$eval('#result-text', (e) => e.textContent));
+    if (outcome.caption !== '完了') throw new Error(`${route}: the page said ${outcome.caption}: ${outcome.text}`);
     const t = await page.evaluate(() => ZelfinPage.lastTimings);
     return {seconds, open: t.opened - t.start, read: t.read - t.opened, engine: t.applied - t.read,
             write: t.written - t.applied};

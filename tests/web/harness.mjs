@@ -249,3 +249,21 @@ export async function setInputFiles(page, selector, paths) {
     await input.dispose();
   }
 }
+
+// Gets a web applier page ready to apply: the files at packagePaths chosen
+// in its package input, and the origin-private folder "pictures", holding
+// exactly `pictures` ([{name, bytes}]), given to it as the pictures' folder.
+export async function readyPage(page, packagePaths, pictures) {
+  await setInputFiles(page, '#package-input', packagePaths);
+  await fillOpfsFolder(page, 'pictures', pictures);
+  await page.evaluate(async () => ZelfinPage.usePictureFolder(await ZelfinTest.opfsFolder('pictures', false)));
+}
+
+// Waits for a web applier page's result box: {caption, text}.
+export async function pageResult(page, {timeoutMs = 120000} = {}) {
+  await page.waitForSelector('#result:not([hidden])', {timeout: timeoutMs});
+  return page.evaluate(() => ({
+    caption: document.getElementById('result-caption').textContent,
+    text: document.getElementById('result-text').textContent,
+  }));
+}

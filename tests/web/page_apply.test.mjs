@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {startServer, launchBrowser, openPage, fillOpfsFolder, readOpfsFolder, captureDownload, setInputFiles}
+import {startServer, launchBrowser, openPage, readOpfsFolder, captureDownload, setInputFiles, readyPage, pageResult}
   from './harness.mjs';
 
 const build = process.env.ZEL_BUILD_DIR;
@@ -87,7 +87,9 @@ function pictures(folder) {
   return filesOf(folder).filter((f) => f.name.endsWith('.jpg'));
 }
 
-async function choosePackage(page, label, leaveOut = [], replace = {}) {
+// The package's files as a recipient chooses them, but for those left out
+// and those replaced by other bytes.
+function packagePaths(label, leaveOut = [], replace = {}) {
   const paths = [];
   for (const name of members) {
     if (leaveOut.includes(name)) continue;
@@ -99,15 +101,7 @@ async function choosePackage(page, label, leaveOut = [], replace = {}) {
     }
     paths.push(file);
   }
-  await setInputFiles(page, '#package-input', paths);
-}
-
-async function result(page) {
-  await page.waitForSelector('#result:not([hidden])', {timeout: 120000});
-  return page.evaluate(() => ({
-    caption: document.getElementById('result-caption').textContent,
-    text: document.getElementById('result-text').textContent,
-  }));
+  return paths;
 }
 
 // The pictures in docs/ (scripts/screenshots.sh copies them there): the
@@ -129,12 +123,10 @@ async function screenshot(page, wanted, when) {
 async function applyToFolder(label, files, options = {}) {
   const page = await openPage(chromium.browser, packages[label].url);
   try {
-    await choosePackage(page, label, options.leaveOut, options.replace);
-    await fillOpfsFolder(page, 'pictures', files);
-    await page.evaluate(async () => ZelfinPage.usePictureFolder(await ZelfinTest.opfsFolder('pictures', false)));
+    await readyPage(page, packagePaths(label, options.leaveOut, options.replace), files);
     await screenshot(page, options.screenshots, 'before');
     await page.click('#apply-button');
-    const outcome = await result(page);
+    const outcome = await pageResult(page);
     await screenshot(page, options.screenshots, 'after');
     const after = (await readOpfsFolder(page, 'pictures')).map(({name, bytes}) => ({name, bytes}));
     assert.deepEqual(page.errors, []);
@@ -182,13 +174,13 @@ test(`${opened}://, without a writable folder: file inputs in, one zip download 
   page.on('pageerror', (error) => page.errors.push(error.message));
   await page.goto(url, {waitUntil: 'load'});
   try {
-    await choosePackage(page, 'lossless');
+    await setInputFiles(page, '#package-input', packagePaths('lossless'));
     // A browser that offers no folder writing: only the file input road.
     await page.evaluate(() => document.getElementById('picture-input').removeAttribute('webkitdirectory'));
     const sample = path.join(work, 'sample');
     await setInputFiles(page, '#picture-input', pictures(sample).map((f) => path.join(sample, f.name)));
     await page.click('#apply-button');
-    const outcome = await result(page);
+    const outcome = await pageResult(page);
     assert.equal(outcome.caption, '完了', outcome.text);
     const download = await captureDownload(page, () => page.click('#download-link'));
     const zipPath = path.join(work, 'download.zip');
@@ -269,14 +261,12 @@ test('a cancel while the engine works: nothing written, and the page can run aga
   const packageFolder = path.join(fixture, 'default', 'package');
   const page = await openPage(chromium.browser, `${server.origin}/large/default/package/zelfin.html`);
   try {
-    await setInputFiles(page, '#package-input', fs.readdirSync(packageFolder).map((n) => path.join(packageFolder, n)));
-    await fillOpfsFolder(page, 'pictures', originals);
-    await page.evaluate(async () => ZelfinPage.usePictureFolder(await ZelfinTest.opfsFolder('pictures', false)));
+    await readyPage(page, fs.readdirSync(packageFolder).map((n) => path.join(packageFolder, n)), originals);
     await page.click('#apply-button');
     await page.waitForFunction(() => document.getElementById('progress-text').textContent.startsWith('[1/4]'),
                                {timeout: 120000});
     await page.click('#cancel-button');
-    const cancelled = await result(page);
+    const cancelled = await pageResult(page);
     assert.equal(cancelled.caption, 'ｴﾗｰ');
     assert.equal(cancelled.text, '中止しました。ﾌｧｲﾙは変更していません。');
     assertSameFiles((await readOpfsFolder(page, 'pictures')).map(({name, bytes}) => ({name, bytes})), originals);
